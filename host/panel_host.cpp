@@ -45,6 +45,16 @@ std::string lower(std::string text) {
     return text;
 }
 
+// A needle's calibration table as the version of its record lays it out.
+NeedleDial dial_of(ElementHeader& element, bool version_610) {
+    if (version_610) {
+        const auto& needle = reinterpret_cast<const NeedleElement610&>(element);
+        return NeedleDial(element, needle.calibration, needle.calibration_count);
+    }
+    const auto& needle = reinterpret_cast<const NeedleElement&>(element);
+    return NeedleDial(element, needle.calibration, needle.calibration_count);
+}
+
 } // namespace
 
 ElementState* PlacedGauge::at_step(int step) {
@@ -356,6 +366,7 @@ PlacedGauge& PanelHost::place(LoadedModule& module, const std::string& gauge_nam
         state.step = node.step;
         state.depth = node.depth;
         state.version_610 = found->version_610;
+        if (node.element->kind == ELEMENT_NEEDLE) state.dial = dial_of(*node.element, found->version_610);
         gauge.elements.push_back(state);
     }
     if (!found->version_610) gauge.mouse_areas = found->header->mouse_areas;
@@ -523,13 +534,13 @@ double place_between(double value, double minimum, double maximum) {
     return std::clamp((value - minimum) / (maximum - minimum), 0.0, 1.0);
 }
 
-void turn_needle(ElementState& state, const ElementHeader& element, const NonlinearityEntry* table, u32 count, i32 limit) {
-    state.needle_angle = table != nullptr ? calibrated_angle(element, table, count, state.value)
-                                          : (std::isfinite(state.value) ? std::fmod(state.value, 360.0) : 0.0);
-    state.needle_shown_angle = state.needle_started ? limit_turn(state.needle_shown_angle, state.needle_angle, limit)
+void turn_needle(ElementState& state, i32 limit) {
+    state.needle_angle = state.dial.angle(state.value);
+    state.needle_shown_angle = state.needle_started ? state.dial.limit_turn(state.needle_shown_angle, state.needle_angle, limit)
                                                     : state.needle_angle;
     state.needle_started = true;
 }
+
 
 } // namespace
 
@@ -547,12 +558,12 @@ void PanelHost::update_element(PlacedGauge&, ElementState& state) {
             auto* needle = reinterpret_cast<NeedleElement610*>(element);
             refresh(needle->variable, failure);
             state.value = shown(needle->callback ? needle->callback(0, 0) : needle->variable.value);
-            turn_needle(state, *element, needle->calibration, needle->calibration_count, needle->max_degrees_per_tick);
+            turn_needle(state, needle->max_degrees_per_tick);
         } else {
             auto* needle = reinterpret_cast<NeedleElement*>(element);
             if (needle->variable.id != 0) refresh(needle->variable, failure);
             state.value = shown(needle->callback ? needle->callback(element) : needle->variable.value);
-            turn_needle(state, *element, needle->calibration, needle->calibration_count, needle->max_degrees_per_tick);
+            turn_needle(state, needle->max_degrees_per_tick);
         }
         break;
     case ELEMENT_ICON: {

@@ -16,6 +16,11 @@ constexpr double DEGREES_TO_RADIANS = std::numbers::pi / 180.0;
 // A finite number or 0: wild values from a gauge leave the picture where it rests.
 double finite_or_zero(double value) { return std::isfinite(value) ? value : 0.0; }
 
+// A shift held to where it still changes the picture: far beyond any face, a slider is
+// out of sight and a sprite's window sees only its texture's continued edge.
+constexpr double MAX_SHIFT = 8192;
+double held_shift(double output) { return std::clamp(finite_or_zero(output), -MAX_SHIFT, MAX_SHIFT); }
+
 cairo_matrix_t translation(double x, double y) {
     cairo_matrix_t matrix;
     cairo_matrix_init_translate(&matrix, x, y);
@@ -65,6 +70,7 @@ void ElementPainter::paint(const PaintContext& context, const host::ElementState
         return;
     }
     cairo_pattern_set_matrix(source, &face_to_picture);
+    if (placement->edges == Edges::CONTINUE) cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
     cairo_matrix_t device;
     cairo_get_matrix(cr, &device);
     cairo_matrix_t picture_to_device;
@@ -100,9 +106,8 @@ std::optional<Placement> IconPainter::place(const PaintContext&, const host::Ele
 
 std::optional<Placement> SliderPainter::place(const PaintContext&, const host::ElementState& state) const {
     const ElementHeader& e = *state.element;
-    // Shifts far beyond any face are held so the transformation stays sane.
-    auto shift = [&](int axis) { return std::clamp(finite_or_zero(state.axis_output[axis]), -1e6, 1e6); };
-    return Placement{e.bitmap_id, translation(e.position_x + shift(host::AXIS_X), e.position_y + shift(host::AXIS_Y)),
+    return Placement{e.bitmap_id, translation(e.position_x + held_shift(state.axis_output[host::AXIS_X]),
+                                              e.position_y + held_shift(state.axis_output[host::AXIS_Y])),
                      std::nullopt, std::nullopt};
 }
 
@@ -117,8 +122,10 @@ std::optional<Placement> MovingPainter::place(const PaintContext& context, const
     auto travel = [](int strip, int window, double position) {
         return std::max(0, strip - window) * std::clamp(finite_or_zero(position), 0.0, 1.0);
     };
+    // Values grow rightwards along a strip's width and upwards along its height, as on
+    // a tape: the window rests at the strip's left or bottom end at the minimum.
     const double from_x = travel(strip_width, window_width, state.axis_output[host::AXIS_X]);
-    const double from_y = travel(strip_height, window_height, state.axis_output[host::AXIS_Y]);
+    const double from_y = std::max(0, strip_height - window_height) - travel(strip_height, window_height, state.axis_output[host::AXIS_Y]);
     return Placement{e.bitmap_id, translation(e.position_x - from_x, e.position_y - from_y),
                      Window{double(e.position_x), double(e.position_y), double(window_width), double(window_height)},
                      e.bitmap_id + 1};
@@ -128,7 +135,6 @@ std::optional<Placement> SpritePainter::place(const PaintContext& context, const
     const ElementHeader& e = *state.element;
     const auto* sprite = reinterpret_cast<const SpriteElement*>(&e);
     auto texture_scale = [](f32 scale) { return std::isfinite(scale) && scale > 0.0f ? double(scale) : 1.0; };
-    auto shift = [&](int axis) { return std::clamp(finite_or_zero(state.axis_output[axis]), -1e6, 1e6); };
     // The window has its top left corner at the element's position; the texture centre
     // rests at the window's centre.
     auto [window_width, window_height] = context.pictures.size(context.panel, context.module, e.bitmap_id + 1);
@@ -136,12 +142,17 @@ std::optional<Placement> SpritePainter::place(const PaintContext& context, const
     if (window_width > 0 && window_height > 0) {
         clip = Window{double(e.position_x), double(e.position_y), double(window_width), double(window_height)};
     }
+    // The outputs move the window over the texture: the window turns clockwise by the
+    // rotation and looks at the texture centre moved by the shifts, so on the face the
+    // texture turns the other way and moves against the shifts along its own axes.
     cairo_matrix_t matrix = translation(e.position_x + window_width / 2.0, e.position_y + window_height / 2.0);
-    cairo_matrix_rotate(&matrix, std::fmod(finite_or_zero(state.axis_output[host::AXIS_ROTATION]), 360.0) * DEGREES_TO_RADIANS);
-    cairo_matrix_translate(&matrix, shift(host::AXIS_X), shift(host::AXIS_Y));
+    cairo_matrix_rotate(&matrix, -std::fmod(finite_or_zero(state.axis_output[host::AXIS_ROTATION]), 360.0) * DEGREES_TO_RADIANS);
+    cairo_matrix_translate(&matrix, -held_shift(state.axis_output[host::AXIS_X]), -held_shift(state.axis_output[host::AXIS_Y]));
     cairo_matrix_scale(&matrix, texture_scale(sprite->texture_scale_x), texture_scale(sprite->texture_scale_y));
     cairo_matrix_translate(&matrix, -e.offset_x, -e.offset_y);
-    return Placement{e.bitmap_id, matrix, clip, e.bitmap_id + 1};
+    Placement placement{e.bitmap_id, matrix, clip, e.bitmap_id + 1};
+    placement.edges = Edges::CONTINUE;
+    return placement;
 }
 
 ReadoutPainter::ReadoutPainter()

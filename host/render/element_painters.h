@@ -25,6 +25,9 @@ struct Window {
     double x, y, width, height;
 };
 
+// What shows beyond a picture's edges: nothing, or its edge pixels drawn on outwards.
+enum class Edges { END, CONTINUE };
+
 // Where a picture lands: picture pixel (u, v) goes to face pixel matrix x (u, v). A
 // windowed picture shows only inside its window, and only where the window's own
 // bitmap (its shape, laid on the window) is not pure black.
@@ -33,6 +36,7 @@ struct Placement {
     cairo_matrix_t picture_to_face;
     std::optional<Window> clip;
     std::optional<u32> window_shape;
+    Edges edges = Edges::END;
 };
 
 // The lighting an element gets: by day as painted; with the panel lights on the panel is
@@ -84,17 +88,19 @@ public:
 };
 
 // A window of the companion bitmap's size (and shape) at the element's position,
-// showing the part of the strip the axis positions select: start of the strip at 0, its
-// end at 1.
+// showing the part of the strip the axis positions select: at 0 the strip's left end
+// (x) or bottom end (y), at 1 its right or top end.
 class MovingPainter final : public ElementPainter {
 public:
     std::optional<Placement> place(const PaintContext& context, const host::ElementState& state) const override;
 };
 
 // Shown through a window of the companion bitmap's size and shape with its top left
-// corner at the element's position. The texture centre rests at the window's centre; the texture is
-// turned, then shifted along its own turned axes (a horizon moves across its own bank, a
-// deviation bar across its own course), then scaled about that centre.
+// corner at the element's position. The outputs move the window over the texture: the
+// texture centre rests at the window's centre, the texture turns anticlockwise by the
+// rotation output and moves against the x and y outputs along its own turned axes (a
+// horizon moves across its own bank, a deviation bar across its own course); it is
+// scaled about that centre, and beyond its edges its edge pixels continue.
 class SpritePainter final : public ElementPainter {
 public:
     std::optional<Placement> place(const PaintContext& context, const host::ElementState& state) const override;

@@ -12,9 +12,51 @@ bool panel_lights_on(host::PanelHost& panel) {
     return lights != 0.0 && !std::isnan(lights);
 }
 
+std::vector<std::size_t> drawing_order(host::PanelHost& panel, const host::PlacedGauge& gauge, PictureCache& pictures) {
+    const auto& elements = gauge.elements;
+    auto fills_window = [](const host::ElementState& state) {
+        return state.element->kind == ELEMENT_SPRITE || state.element->kind == ELEMENT_MOVING;
+    };
+    auto is_needle = [](const host::ElementState& state) { return state.element->kind == ELEMENT_NEEDLE; };
+    auto same_pivot = [](const host::ElementState& a, const host::ElementState& b) {
+        return a.element->position_x == b.element->position_x && a.element->position_y == b.element->position_y;
+    };
+    auto reach = [&](std::size_t index) {
+        const ElementHeader& e = *elements[index].element;
+        return pictures.reach(panel, *gauge.module, e.bitmap_id, e.offset_x, e.offset_y);
+    };
+    std::vector<std::size_t> order;
+    order.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].depth == 0) order.push_back(i);
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].depth > 0 && fills_window(elements[i])) order.push_back(i);
+    }
+    std::vector<bool> placed(elements.size(), false);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].depth == 0 || fills_window(elements[i]) || placed[i]) continue;
+        if (!is_needle(elements[i])) {
+            order.push_back(i);
+            continue;
+        }
+        std::vector<std::size_t> shaft;
+        for (std::size_t j = i; j < elements.size(); ++j) {
+            if (is_needle(elements[j]) && same_pivot(elements[i], elements[j])) {
+                shaft.push_back(j);
+                placed[j] = true;
+            }
+        }
+        std::ranges::stable_sort(shaft, {}, reach);
+        order.insert(order.end(), shaft.begin(), shaft.end());
+    }
+    return order;
+}
+
 void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on) {
     const PaintContext context{cr, panel, *gauge.module, pictures, lights_on};
-    for (const host::ElementState& state : gauge.elements) {
+    for (std::size_t index : drawing_order(panel, gauge, pictures)) {
+        const host::ElementState& state = gauge.elements[index];
         if (!state.visible) continue;
         if (const ElementPainter* painter = painter_for(state.element->kind)) painter->paint(context, state);
     }

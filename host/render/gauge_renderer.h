@@ -11,7 +11,15 @@ namespace render {
 // Whether the panel lights are on, as the host's variable says.
 bool panel_lights_on(host::PanelHost& panel);
 
-// Draws every shown element of the gauge in tree order, in face pixels of the current
+// The order in which the gauge's elements are drawn (indexes into `gauge.elements`), so
+// that every pointer lies over what it moves across: the face first; then what fills a
+// window (sprites and moving images: spheres, cards, tapes, drums); then everything else
+// in tree order, except that needles turning about one point are drawn together where
+// the first of them stands, the one whose paint reaches farthest on top, as hands on
+// one shaft.
+std::vector<std::size_t> drawing_order(host::PanelHost& panel, const host::PlacedGauge& gauge, PictureCache& pictures);
+
+// Draws every shown element of the gauge in drawing order, in face pixels of the current
 // user space of `cr`.
 void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on);
 

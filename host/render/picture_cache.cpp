@@ -7,30 +7,45 @@ namespace render {
 
 namespace {
 
-// Night: unlit artwork keeps a little of its colour so the shapes stay readable, lit
-// artwork takes the warm tint of the panel's flood lamps.
-constexpr Rgb DARK_FACTOR = {0.20, 0.20, 0.24};
-constexpr Rgb GLOW_FACTOR = {1.00, 0.82, 0.58};
+// Night. The panel's flood light shows every part dimly, in its own colours. Lit
+// artwork is lit from within as well: its markings (the bright paint) glow, white ones
+// in the warm colour of the lamps and coloured ones in their own colour, so a red line
+// stays red; its dark paint (dial, case) stays as dim as the rest of the panel.
+constexpr Rgb FLOOD = {0.42, 0.44, 0.50};
+constexpr Rgb LAMP = {1.00, 0.84, 0.60};
+constexpr double GLOW_FROM = 0.40, GLOW_FULL = 0.75; // brightness of paint that starts to glow, and glows fully
 
-Rgb factor_of(Lighting lighting) {
+double smoothstep(double from, double to, double x) {
+    const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+Rgb lit(Rgb c, Lighting lighting) {
     switch (lighting) {
-    case Lighting::DAY: return {1.0, 1.0, 1.0};
-    case Lighting::DARK: return DARK_FACTOR;
-    case Lighting::GLOW: return GLOW_FACTOR;
+    case Lighting::DAY: return c;
+    case Lighting::DARK: return {c.red * FLOOD.red, c.green * FLOOD.green, c.blue * FLOOD.blue};
+    case Lighting::GLOW: {
+        const double brightest = std::max({c.red, c.green, c.blue});
+        const double darkest = std::min({c.red, c.green, c.blue});
+        const double saturation = brightest > 0 ? (brightest - darkest) / brightest : 0;
+        const double glow = smoothstep(GLOW_FROM, GLOW_FULL, brightest);
+        auto channel = [&](double own, double flood, double lamp) {
+            const double emitted = lamp * brightest + (own - lamp * brightest) * saturation;
+            return own * flood + (emitted - own * flood) * glow;
+        };
+        return {channel(c.red, FLOOD.red, LAMP.red), channel(c.green, FLOOD.green, LAMP.green),
+                channel(c.blue, FLOOD.blue, LAMP.blue)};
     }
-    return {1.0, 1.0, 1.0};
+    }
+    return c;
 }
 
-std::uint32_t scaled_channel(std::uint32_t value, double factor) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(value * factor, 0.0, 255.0)));
-}
+std::uint32_t byte_of(double channel) { return static_cast<std::uint32_t>(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0)); }
 
 } // namespace
 
 Rgb lit_colour(std::uint32_t rgb, Lighting lighting) {
-    const Rgb factor = factor_of(lighting);
-    return {((rgb >> 16) & 0xFF) / 255.0 * factor.red, ((rgb >> 8) & 0xFF) / 255.0 * factor.green,
-            (rgb & 0xFF) / 255.0 * factor.blue};
+    return lit({((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0}, lighting);
 }
 
 PictureCache::~PictureCache() {
@@ -40,6 +55,21 @@ PictureCache::~PictureCache() {
 std::pair<int, int> PictureCache::size(host::PanelHost& panel, host::LoadedModule& module, u32 id) {
     const host::Picture* picture = panel.picture(module, id);
     return picture ? std::pair{picture->width, picture->height} : std::pair{0, 0};
+}
+
+double PictureCache::reach(host::PanelHost& panel, host::LoadedModule& module, u32 id, int from_x, int from_y) {
+    const auto key = std::tuple{&module, id, from_x, from_y};
+    if (auto found = reaches_.find(key); found != reaches_.end()) return found->second;
+    double farthest = 0;
+    if (const host::Picture* picture = panel.picture(module, id)) {
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                if ((picture->pixels[static_cast<std::size_t>(y) * picture->width + x] & 0xFFFFFF) == 0) continue;
+                farthest = std::max(farthest, std::hypot(x + 0.5 - from_x, y + 0.5 - from_y));
+            }
+        }
+    }
+    return reaches_[key] = farthest;
 }
 
 cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModule& module, u32 id, Layer layer,
@@ -56,7 +86,6 @@ cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModul
         return nullptr;
     }
     cairo_surface_flush(surface);
-    const Rgb factor = factor_of(lighting);
     auto* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < picture->height; ++y) {
@@ -67,8 +96,8 @@ cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModul
                 row[x] = 0; // transparent
                 continue;
             }
-            row[x] = 0xFF000000u | scaled_channel((rgb >> 16) & 0xFF, factor.red) << 16 |
-                     scaled_channel((rgb >> 8) & 0xFF, factor.green) << 8 | scaled_channel(rgb & 0xFF, factor.blue);
+            const Rgb shown = lit_colour(rgb, lighting);
+            row[x] = 0xFF000000u | byte_of(shown.red) << 16 | byte_of(shown.green) << 8 | byte_of(shown.blue);
         }
     }
     cairo_surface_mark_dirty(surface);

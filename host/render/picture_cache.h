@@ -13,7 +13,7 @@
 namespace render {
 
 // How the panel lights change a picture: by day it is drawn as painted; at night the
-// panel is dark and only the lit artwork glows.
+// panel's flood light shows it dimly (DARK), and lit artwork glows as well (GLOW).
 enum class Lighting : std::uint8_t { DAY, DARK, GLOW };
 
 // The face is opaque; everything drawn over it treats pure black as transparent.
@@ -37,10 +37,14 @@ public:
     cairo_surface_t* surface(host::PanelHost& panel, host::LoadedModule& module, u32 id, Layer layer, Lighting lighting);
     // The bitmap's size without converting it; {0, 0} when it does not exist.
     std::pair<int, int> size(host::PanelHost& panel, host::LoadedModule& module, u32 id);
+    // How far the bitmap's paint (its pixels that are not pure black) reaches from a
+    // point of it, in its pixels; 0 when it has none.
+    double reach(host::PanelHost& panel, host::LoadedModule& module, u32 id, int from_x, int from_y);
 
 private:
     using Key = std::tuple<const host::LoadedModule*, u32, Layer, Lighting>;
     std::map<Key, cairo_surface_t*> surfaces_;
+    std::map<std::tuple<const host::LoadedModule*, u32, int, int>, double> reaches_;
 };
 
 } // namespace render

@@ -138,8 +138,8 @@ constexpr i32 LAMP_RANGE_FT = 2500;
 constexpr i32 ALERT_ARMING_HEIGHT_FT = 1000;
 constexpr i32 DH_STEP_FT = 5;
 constexpr f64 GROUND_ELEVATION_SCALE = 256.0;
-// Metres are taken as feet with this factor, not 3.2808.
-constexpr f64 FEET_PER_METRE = 3.0;
+// The same factor as the attitude director's radio-altitude tape, so the two agree.
+constexpr f64 FEET_PER_METRE = 3.28083989501312;
 
 enum LampPicture : i32 { LAMP_DARK = 0, LAMP_IN_RANGE = 1, LAMP_BELOW_DH = 2 };
 

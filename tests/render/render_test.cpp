@@ -103,23 +103,39 @@ INSTANTIATE_TEST_SUITE_P(Positions, MovingWindow,
                                            WindowCase{720, 150}, WindowCase{-90, 0},
                                            WindowCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
-TEST_F(RenderTest, SpriteTurnsShiftsAlongItsTurnAndStaysInItsWindow) {
+TEST_F(RenderTest, SpriteMovesAgainstItsOutputsAlongItsTurnAndStaysInItsWindow) {
+    // Four quadrants: cyan top left, yellow top right, magenta bottom left, white bottom right.
+    constexpr std::uint32_t CYAN = 0x00FFFF, MAGENTA = 0xFF00FF, WHITE = 0xF0F0F0;
+    picture(0x1500, 64, 64, [](int x, int y) { return y < 32 ? (x < 32 ? CYAN : SPRITE_YELLOW) : (x < 32 ? MAGENTA : WHITE); });
     host::PlacedGauge& gauge = panel.place("Fixture!alpha");
-    // y = (pitch + 5) x 3 pixels along the texture's own turned y axis; turn = -bank.
-    set("VAR_ATTITUDE_PITCH", 10);
-    set("VAR_ATTITUDE_BANK", 90); // turned 90 degrees anticlockwise: its y axis points +x
-    panel.update(gauge);
     show_only(gauge, ELEMENT_SPRITE);
-    SurfacePtr image = draw(gauge);
-    // The window is 48 x 48 from (50, 40), cut by the face's bottom edge at 80; the
-    // texture centre rests at its centre (74, 64) and moves 45 pixels right: the texture
-    // (64 x 1.5 = 96 wide) spans x 71 to 167, and the window cuts it at x 98.
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 69, 60), FACE_GREY, 0));
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 72, 60), SPRITE_YELLOW, 0));
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 97, 60), SPRITE_YELLOW, 0));
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 98, 60), FACE_GREY, 0));
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 80, 39), FACE_GREY, 0));
-    EXPECT_TRUE(near_colour(pixel_at(image.get(), 80, 40), SPRITE_YELLOW, 0));
+    // y output = (pitch + 5) x 3 pixels; rotation output = -bank degrees. The window is
+    // 48 x 48 from (50, 40), cut by the face's bottom edge at 80, its centre (74, 64); the
+    // texture, 96 pixels square at scale 1.5, centred there.
+    auto look = [&](double pitch, double bank) {
+        set("VAR_ATTITUDE_PITCH", pitch);
+        set("VAR_ATTITUDE_BANK", bank);
+        panel.update(gauge);
+        show_only(gauge, ELEMENT_SPRITE);
+        return draw(gauge);
+    };
+    // Output 90: turned a quarter anticlockwise, the texture's right lies up, its top left.
+    SurfacePtr turned = look(-5, -90);
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 66, 56), SPRITE_YELLOW, 0));
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 66, 72), CYAN, 0));
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 82, 56), WHITE, 0));
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 82, 72), MAGENTA, 0));
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 49, 60), FACE_GREY, 0)); // outside the window
+    EXPECT_TRUE(near_colour(pixel_at(turned.get(), 98, 60), FACE_GREY, 0));
+    // y output 15: the texture moves 15 pixels up, its middle row to y 49.
+    SurfacePtr up = look(0, 0);
+    EXPECT_TRUE(near_colour(pixel_at(up.get(), 70, 46), CYAN, 0));
+    EXPECT_TRUE(near_colour(pixel_at(up.get(), 70, 52), MAGENTA, 0));
+    EXPECT_TRUE(near_colour(pixel_at(up.get(), 80, 39), FACE_GREY, 0));
+    // y output 45: the texture's bottom edge rises to y 67; its last row goes on below it.
+    SurfacePtr far_up = look(10, 0);
+    EXPECT_TRUE(near_colour(pixel_at(far_up.get(), 70, 79), MAGENTA, 0));
+    EXPECT_TRUE(near_colour(pixel_at(far_up.get(), 78, 79), WHITE, 0));
 }
 
 // Where the window's own bitmap is pure black the texture does not show: a round window.
@@ -158,21 +174,32 @@ TEST_F(RenderTest, ReadoutTextIsCentredInItsBoxInItsColour) {
     EXPECT_GT(right - left, 30); // five digits fill most of the box
 }
 
-TEST_F(RenderTest, NightDarkensThePanelAndLitArtworkGlows) {
+// At night the flood light shows unlit artwork dimly in its own colours; lit artwork's
+// bright paint glows (white warm, colours in their own hue) and its dark paint stays dim.
+TEST_F(RenderTest, NightDimsTheUnlitAndLightsOnlyTheBrightPaintOfLitArtwork) {
     host::PlacedGauge& alpha = panel.place("Fixture!alpha");
     host::PlacedGauge& legacy = panel.place("Fixture!legacy");
-    auto face_pixels = [&](double lights) {
+    struct Look {
+        std::uint32_t unlit_face, lit_dark_face, lit_white_needle, lit_orange_lamp;
+    };
+    auto look = [&](double lights) {
         set("VAR_PANEL_LIGHTS", lights);
         panel.update_all();
         SurfacePtr a = draw(alpha), l = draw(legacy);
-        return std::pair{pixel_at(a.get(), 3, 75), pixel_at(l.get(), 100, 110)};
+        return Look{pixel_at(a.get(), 3, 75), pixel_at(l.get(), 100, 110), pixel_at(l.get(), 74, 46), pixel_at(l.get(), 10, 10)};
     };
-    const auto [alpha_day, legacy_day] = face_pixels(0);
-    const auto [alpha_night, legacy_night] = face_pixels(1);
-    EXPECT_TRUE(near_colour(alpha_day, FACE_GREY, 0));
-    EXPECT_LT(channel(alpha_night, 8), channel(alpha_day, 8) / 3); // unlit: dark
-    EXPECT_GT(channel(legacy_night, 16), channel(legacy_day, 16) * 9 / 10); // lit: bright ...
-    EXPECT_GT(channel(legacy_night, 16), channel(legacy_night, 0) + 20);    // ... and warm
+    const Look day = look(0), night = look(1);
+    EXPECT_TRUE(near_colour(day.unlit_face, FACE_GREY, 0));
+    for (int shift : {16, 8, 0}) {
+        EXPECT_LT(channel(night.unlit_face, shift), channel(day.unlit_face, shift) * 6 / 10); // dim ...
+        EXPECT_GT(channel(night.unlit_face, shift), channel(day.unlit_face, shift) * 3 / 10); // ... but readable
+        EXPECT_LT(channel(night.lit_dark_face, shift), channel(day.lit_dark_face, shift) * 6 / 10);
+    }
+    EXPECT_GT(channel(night.lit_white_needle, 16), channel(day.lit_white_needle, 16) * 9 / 10); // glows ...
+    EXPECT_GT(channel(night.lit_white_needle, 16), channel(night.lit_white_needle, 0) + 40);    // ... warm
+    EXPECT_GT(channel(night.lit_orange_lamp, 16), 200); // orange stays orange
+    EXPECT_GT(channel(night.lit_orange_lamp, 16), channel(night.lit_orange_lamp, 8) + 60);
+    EXPECT_GT(channel(night.lit_orange_lamp, 8), channel(night.lit_orange_lamp, 0) + 60);
 }
 
 TEST_F(RenderTest, ScaledDrawingKeepsEveryPlaceInProportion) {

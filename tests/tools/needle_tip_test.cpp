@@ -122,7 +122,7 @@ TEST_P(NeedlePictures, PointWhereTheHostTurnsThem) {
         EXPECT_LT(heading_difference(tip_heading, 0), 3.0) << "a needle with a table points along +x";
         for (u32 i = 0; i < needle.count; ++i) {
             const NonlinearityEntry& entry = needle.table[i];
-            const double turned = host::calibrated_angle(*needle.element, needle.table, needle.count, entry.value);
+            const double turned = host::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value);
             const Vector landed = tip_on_face(tip, *needle.element, turned);
             const double towards_tip = std::atan2(landed.y - needle.element->position_y, landed.x - needle.element->position_x);
             const double towards_point = std::atan2(entry.y - needle.element->position_y, entry.x - needle.element->position_x);
@@ -149,7 +149,7 @@ TEST(EngineNeedleTips, LandOnTheTablePoints) {
             for (u32 i = 0; i < needle.count; ++i) {
                 const NonlinearityEntry& entry = needle.table[i];
                 const Vector landed =
-                    tip_on_face(tip, *needle.element, host::calibrated_angle(*needle.element, needle.table, needle.count, entry.value));
+                    tip_on_face(tip, *needle.element, host::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value));
                 EXPECT_LE(std::hypot(landed.x - (entry.x + 0.5), landed.y - (entry.y + 0.5)), 2.0)
                     << gauge << " at value " << entry.value << ": tip at (" << landed.x << ", " << landed.y << "), point ("
                     << entry.x << ", " << entry.y << ")";
@@ -158,6 +158,43 @@ TEST(EngineNeedleTips, LandOnTheTablePoints) {
         }
     }
     EXPECT_EQ(checked, 13 + 13 + 13 + 11 + 3);
+}
+
+} // namespace
+
+namespace {
+
+// The host's needle rule fits every dial of the six modules: each table runs clockwise in
+// its listed order, a scale's neighbouring marks less than half a turn apart (a step the
+// other way would show here as nearly a whole turn), and just the clock's hands and the
+// altimeter's hundreds pointer, two-point tables of almost a whole turn, go round.
+TEST(DialSense, EveryTableRunsClockwiseAndOnlyFullTurnDialsGoRound) {
+    const std::set<std::string> going_round = {"clock/0x1170", "clock/0x1180", "clock/0x1190", "alt/0x1110"};
+    int tables = 0;
+    for (const BuiltModule& module : built_modules()) {
+        if (std::string(module.name).rfind("Fixture", 0) == 0) continue;
+        LoadedNeedles loaded(module.name);
+        for (const NeedleRecord& needle : loaded.needles) {
+            if (needle.table == nullptr || needle.count == 0) continue;
+            char id[16];
+            std::snprintf(id, sizeof id, "/0x%X", needle.element->bitmap_id);
+            const std::string name = needle.gauge + id;
+            const host::NeedleDial dial(*needle.element, needle.table, needle.count);
+            double sweep = 0;
+            for (u32 i = 1; i < needle.count; ++i) {
+                const double step = dial.angle(needle.table[i].value) - dial.angle(needle.table[i - 1].value);
+                EXPECT_GE(step, 0) << name << " entry " << i;
+                if (needle.count > 2) {
+                    EXPECT_LT(step, 180) << name << " entry " << i;
+                }
+                sweep += step;
+            }
+            EXPECT_LT(sweep, 360) << name;
+            EXPECT_EQ(dial.goes_round(), going_round.contains(name)) << name;
+            ++tables;
+        }
+    }
+    if (tables == 0) GTEST_SKIP() << "the six modules are not part of this build";
 }
 
 } // namespace

@@ -96,8 +96,8 @@ struct FaceText {
 // is left for further drawing; `ink` replaces every marking's colour when not 0.
 void draw_dial_face(Canvas& canvas, const Job& job, const std::vector<DialDesign>& dials,
                     const std::vector<FaceText>& texts);
-// Only the markings (dials and words), in `ink`, shifted by `origin` (a lit overlay or
-// a picture laid over part of the face).
+// Only the markings (dials and words), ticks, numerals and words in `ink`, shifted by
+// `origin` (a lit overlay or a picture laid over part of the face).
 void draw_face_markings(Canvas& canvas, const Job& job, u32 face_id, const std::vector<DialDesign>& dials,
                         const std::vector<FaceText>& texts, std::uint32_t ink, Point origin);
 
@@ -120,8 +120,8 @@ void draw_readout_windows(Canvas& canvas, const Job& job);
 // top-left corner is the element's position.
 Point sprite_centre_on_face(const Job& job, u32 sprite_id);
 // The strip pixel (along the moving axis) under the window's `index` pixel when the
-// element's axis value is `value`: the window slides from the strip's start at the
-// minimum to its end at the maximum.
+// element's axis value is `value`: the window slides from the strip's left end (or its
+// bottom end) at the minimum to its right (or top) end at the maximum.
 double strip_pixel(const Job& job, bool vertical, double value, double index);
 
 // A ridged setting knob with a word under it.

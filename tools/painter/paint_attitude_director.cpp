@@ -3,6 +3,7 @@
 // scale and aircraft symbol, the radio-altitude tape, the deviation scales and flags.
 #include "paint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace artwork {
@@ -101,7 +102,10 @@ RgbImage face(const Job& job) {
         canvas.text({c.x, c.y + size->height / 2.0 + 10}, "DH", 10, MARK_WHITE);
     }
     if (const ElementHeader* scale = element_showing(job.scene, GLIDESLOPE_SCALE)) {
-        canvas.text({scale->position_x + 9.0, scale->position_y - 10.0}, "GS", 11, MARK_WHITE);
+        // Above the glideslope flag, which drops over the scale.
+        const ElementHeader* flag = element_showing(job.scene, GLIDESLOPE_FLAG);
+        const double top = std::min<double>(scale->position_y, flag == nullptr ? scale->position_y : flag->position_y);
+        canvas.text({scale->position_x + 9.0, top - 8.0}, "GS", 11, MARK_WHITE);
     }
     draw_tube(canvas, job, {}, 0x9AA29A);
     return canvas.image();
@@ -142,7 +146,8 @@ RgbImage command_bars(const Job& job) {
     return canvas.image();
 }
 
-// Feet from 0 to 200, placed where the window's index reads them.
+// Feet from 0 to 200 growing upwards, placed where the window's index reads them; the
+// hatched ground lies below 0 and rises into view as the aircraft descends.
 RgbImage radio_tape(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const double w = job.bitmap.width;
@@ -152,7 +157,7 @@ RgbImage radio_tape(const Job& job) {
     const double index = marker == nullptr ? 0 : marker->position_y + marker_size->height / 2.0 - tape->position_y;
     canvas.rect(0, 0, w, job.bitmap.height, 0x2A2A2E);
     const double zero = strip_pixel(job, true, 0, index);
-    canvas.stripes(0, 0, w, zero, 6, 0x6A4420, 0x2A2A2E);
+    canvas.stripes(0, zero, w, job.bitmap.height - zero, 6, 0x6A4420, 0x2A2A2E);
     for (double feet = 0; feet <= 200; feet += 5) {
         const double y = strip_pixel(job, true, feet, index);
         const bool ten = std::fmod(feet, 10) == 0;

@@ -28,15 +28,23 @@ double itt_dial_value(double celsius) { return celsius <= 925 ? celsius * 0.0378
 // Where the FT dial's 0 to 100 stands for -25 to 55.
 double ft_dial_value(double degrees) { return (degrees + 25) * 1.25; }
 
-RgbImage dial_face(const Job& job, const DialDesign& design, const std::vector<FaceText>& texts) {
+// The engine gauges are shown small, side by side in the engine stack: large numerals and
+// words, kept apart from each other and from the needle's sweep.
+constexpr double ENGINE_NUMERALS = 22;
+constexpr double ENGINE_TITLE = 18;
+constexpr double ENGINE_UNITS = 13;
+
+RgbImage dial_face(const Job& job, DialDesign design, const std::vector<FaceText>& texts) {
+    design.numeral_size = ENGINE_NUMERALS;
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     draw_dial_face(canvas, job, {design}, texts);
     return canvas.image();
 }
 
-// Words under the pivot of a 250-pixel engine dial, above its readout.
+// A 250-pixel engine dial's words: the quantity below the readout, its unit between the
+// pivot and the readout, where the needle never sweeps.
 std::vector<FaceText> dial_words(const char* title, const char* units) {
-    return {{{123, 155}, title, 15}, {{123, 106}, units, 11, 0xC8C8C0, Font::CONDENSED}};
+    return {{{123, 226}, title, ENGINE_TITLE}, {{123, 167}, units, ENGINE_UNITS, 0xC8C8C0, Font::CONDENSED}};
 }
 
 RgbImage itt_face(const Job& job) {
@@ -57,7 +65,7 @@ RgbImage torque_face(const Job& job) {
     for (double v : steps(0, 100, 20)) design.numerals.push_back({v, number_text(v)});
     design.arcs = {{0, 100, ARC_GREEN}, {100, 105, ARC_YELLOW}};
     design.red_lines = {105};
-    return dial_face(job, design, dial_words("TORQUE", "% \u00D7 1"));
+    return dial_face(job, design, dial_words("TORQUE", "%"));
 }
 
 RgbImage rpm_face(const Job& job) {
@@ -67,7 +75,7 @@ RgbImage rpm_face(const Job& job) {
     for (double v : steps(0, 120, 20)) design.numerals.push_back({v, number_text(v)});
     design.arcs = {{70, 96, ARC_YELLOW}, {96, 101, ARC_GREEN}};
     design.red_lines = {105};
-    return dial_face(job, design, dial_words("RPM", "% \u00D7 1"));
+    return dial_face(job, design, dial_words("RPM", "%"));
 }
 
 RgbImage fuel_flow_face(const Job& job) {
@@ -76,10 +84,10 @@ RgbImage fuel_flow_face(const Job& job) {
     design.major = steps(0, 10, 1);
     for (double v : steps(0, 10, 2)) design.numerals.push_back({v, number_text(v)});
     design.arcs = {{1, 6, ARC_GREEN}};
-    return dial_face(job, design, dial_words("FUEL FLOW", ""));
+    return dial_face(job, design, dial_words("FUEL FLOW", "KG/H \u00D7 100"));
 }
 
-// Laid over the fuel-flow needle's pivot: the hub cap and the unit of the readout.
+// Laid over the fuel-flow needle's pivot: the hub cap.
 RgbImage fuel_flow_icon(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const Point origin = job.origin();
@@ -87,16 +95,16 @@ RgbImage fuel_flow_icon(const Job& job) {
     const Point hub{dial.needle->position_x - origin.x, dial.needle->position_y - origin.y};
     canvas.disc(hub, 10, BEZEL_LIGHT);
     canvas.disc(hub, 7, 0x222326);
-    canvas.text({job.bitmap.width / 2.0, job.bitmap.height - 12.0}, "KG/H", 12, 0xC8C8C0, Font::CONDENSED);
     return canvas.image();
 }
 
+// Two scales back to back: oil pressure on the left, temperature on the right, numerals
+// outside the ticks where the needles never reach, words in the corners.
 RgbImage oil_face(const Job& job) {
     DialDesign temperature; // right-hand needle, degrees Celsius
     temperature.minor = {10, 30, 70};
     temperature.major = {0, 20, 40, 100, 125};
     for (double v : {0, 40, 100, 125}) temperature.numerals.push_back({v, number_text(v)});
-    temperature.numeral_inset = 26;
     temperature.arcs = {{40, 100, ARC_GREEN}, {100, 125, ARC_YELLOW}};
     temperature.red_lines = {125};
     DialDesign pressure; // left-hand needle, pounds per square foot, printed as psi
@@ -105,15 +113,23 @@ RgbImage oil_face(const Job& job) {
         pressure.major.push_back(psi * 144);
         pressure.numerals.push_back({psi * 144, number_text(psi)});
     }
-    pressure.numeral_inset = 26;
     pressure.arcs = {{60 * 144, 15000, ARC_GREEN}, {15000, 19400, ARC_YELLOW}};
     pressure.red_lines = {19400};
+    for (DialDesign* scale : {&temperature, &pressure}) {
+        scale->numeral_size = 20;
+        scale->numeral_inset = -17;
+    }
     Canvas canvas(job.bitmap.width, job.bitmap.height);
-    draw_dial_face(canvas, job, {temperature, pressure}, {{{151, 60}, "OIL", 20}});
+    draw_dial_face(canvas, job, {temperature, pressure},
+                   {{{151, 52}, "OIL", 26},
+                    {{100, 246}, "PRESS", 16, 0xC8C8C0},
+                    {{100, 265}, "PSI", 16, 0xC8C8C0},
+                    {{202, 246}, "TEMP", 16, 0xC8C8C0},
+                    {{202, 265}, "\u00B0C", 16, 0xC8C8C0}});
     return canvas.image();
 }
 
-// The middle strip between the oil scales: unit words and the caps over both pivots.
+// The middle strip between the oil scales: the caps over both pivots.
 RgbImage oil_icon(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const Point origin = job.origin();
@@ -122,11 +138,10 @@ RgbImage oil_icon(const Job& job) {
         canvas.disc(hub, 9, BEZEL_LIGHT);
         canvas.disc(hub, 6, 0x222326);
     }
-    canvas.text({job.bitmap.width / 2.0, 175}, "PSI   \u00B0C", 13, 0xC8C8C0, Font::CONDENSED_BOLD);
-    canvas.text({job.bitmap.width / 2.0, 195}, "PRESS TEMP", 10, 0xC8C8C0, Font::CONDENSED);
     return canvas.image();
 }
 
+// A round dial about the needle's pivot below the annunciator, on the gauge's case.
 RgbImage ft_face(const Job& job) {
     DialDesign design;
     for (double t : steps(-25, 55, 5)) design.minor.push_back(ft_dial_value(t));
@@ -134,11 +149,15 @@ RgbImage ft_face(const Job& job) {
         design.major.push_back(ft_dial_value(t));
         design.numerals.push_back({ft_dial_value(t), number_text(t)});
     }
-    design.numeral_size = 15;
-    design.numeral_inset = 26;
+    design.numeral_size = 18;
+    design.numeral_inset = 24;
     design.arcs = {{0, 10, ARC_RED}, {10, 90, ARC_GREEN}, {90, 100, ARC_RED}};
     Canvas canvas(job.bitmap.width, job.bitmap.height);
-    draw_dial_face(canvas, job, {design}, {{{94, 165}, "FUEL TEMP", 13}, {{94, 118}, "\u00B0C", 12, 0xC8C8C0}});
+    const double w = job.bitmap.width, h = job.bitmap.height;
+    const Point pivot = position_of(job.dial().needle);
+    canvas.rect(0, 0, w, h, 0x1E1F22);
+    draw_instrument_body(canvas, pivot, std::min({pivot.x, w - pivot.x, h - pivot.y}) - 1);
+    draw_face_markings(canvas, job, job.bitmap.id, {design}, {{{pivot.x, pivot.y + 32}, "\u00B0C", 16, 0xC8C8C0}}, 0, {});
     return canvas.image();
 }
 

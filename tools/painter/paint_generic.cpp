@@ -144,13 +144,11 @@ void draw_face_markings(Canvas& canvas, const Job& job, u32 face_id, const std::
                         const std::vector<FaceText>& texts, std::uint32_t ink, Point origin) {
     cairo_save(canvas.cr());
     cairo_translate(canvas.cr(), -origin.x, -origin.y);
+    // Coloured arcs and red lines keep their colours in every copy: their colour is
+    // their meaning.
     const std::vector<Calibration> tables = job.scene.dial_tables(face_id);
     for (std::size_t i = 0; i < tables.size() && i < dials.size(); ++i) {
-        DialDesign design = dials[i];
-        if (ink != 0) {
-            for (Arc& arc : design.arcs) arc.colour = ink;
-        }
-        draw_dial(canvas, tables[i], design, ink != 0 ? ink : MARK_WHITE);
+        draw_dial(canvas, tables[i], dials[i], ink != 0 ? ink : MARK_WHITE);
     }
     for (const FaceText& t : texts) canvas.text(t.at, t.text, t.size, ink != 0 ? ink : t.colour, t.font);
     cairo_restore(canvas.cr());
@@ -162,7 +160,7 @@ void draw_readout_windows(Canvas& canvas, const Job& job) {
             if (e->kind != ELEMENT_STRING) continue;
             auto* readout = reinterpret_cast<const StringElement*>(e);
             const double x = e->position_x, y = e->position_y, bw = readout->width, bh = readout->height;
-            canvas.rect(x - 3, y - 3, bw + 6, bh + 6, BEZEL_LIGHT);
+            canvas.rect(x - 2, y - 2, bw + 4, bh + 4, BEZEL_LIGHT);
             canvas.rect(x - 1, y - 1, bw + 2, bh + 2, PAINT_BLACK);
         }
     }
@@ -211,7 +209,8 @@ double strip_pixel(const Job& job, bool vertical, double value, double index) {
     const double strip = vertical ? job.bitmap.height : job.bitmap.width;
     const double shown = window == nullptr ? strip : (vertical ? window->height : window->width);
     const double position = maximum == minimum ? 0 : (value - minimum) / (maximum - minimum);
-    return std::max(0.0, strip - shown) * position + index;
+    // The window rests at the strip's left end, or its bottom end, at the minimum.
+    return std::max(0.0, strip - shown) * (vertical ? 1 - position : position) + index;
 }
 
 void draw_knob(Canvas& canvas, Point centre, double radius, const std::string& label) {
@@ -291,7 +290,9 @@ RgbImage paint_lamp(const Job& job, const std::vector<std::uint32_t>& picture_co
     canvas.disc(c, r - 2, 0x3A3C40);
     cairo_pattern_t* shine = cairo_pattern_create_radial(c.x - r * 0.3, c.y - r * 0.3, 0, c.x, c.y, r - 3);
     const double red = ((glass >> 16) & 0xFF) / 255.0, green = ((glass >> 8) & 0xFF) / 255.0, blue = (glass & 0xFF) / 255.0;
-    cairo_pattern_add_color_stop_rgb(shine, 0, std::min(1.0, red + 0.35), std::min(1.0, green + 0.35), std::min(1.0, blue + 0.35));
+    // The highlight in the glass's own colour, so a dark lamp stays dark.
+    cairo_pattern_add_color_stop_rgb(shine, 0, std::min(1.0, red * 1.5 + 0.12), std::min(1.0, green * 1.5 + 0.12),
+                                     std::min(1.0, blue * 1.5 + 0.12));
     cairo_pattern_add_color_stop_rgb(shine, 1, red * 0.7, green * 0.7, blue * 0.7);
     cairo_new_path(canvas.cr());
     cairo_arc(canvas.cr(), c.x, c.y, r - 3.5, 0, 2 * std::numbers::pi);

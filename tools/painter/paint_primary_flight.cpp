@@ -21,7 +21,6 @@ constexpr u32 ATT_FACE = 0x1210, ATT_KNOB = 0x1220, ATT_SYMBOL = 0x1230, ATT_BAL
 
 constexpr double DEGREES = std::numbers::pi / 180.0;
 constexpr std::uint32_t SYMBOL_ORANGE = 0xF09A1E;
-constexpr int DRUM_CELLS = 11;
 
 // ---- vertical speed ------------------------------------------------------------------
 
@@ -104,21 +103,26 @@ DialDesign asi_design() {
     for (double v : steps(40, 300, 20)) d.numerals.push_back({v, number_text(v)});
     d.numeral_size = 18;
     d.numeral_inset = 34;
-    d.arcs = {{95, 230, ARC_GREEN, 6}, {230, 260, ARC_YELLOW, 6}, {80, 150, ARC_WHITE, 5, 7}};
-    d.red_lines = {260};
+    // The yellow caution range ends, and the red line stands, at the 300 knots the
+    // maximum-speed pointer never passes.
+    d.arcs = {{95, 230, ARC_GREEN, 6}, {230, 300, ARC_YELLOW, 6}, {80, 150, ARC_WHITE, 5, 7}};
+    d.red_lines = {300};
     return d;
 }
 
-std::vector<FaceText> asi_words() { return {{{161, 125}, "AIRSPEED", 13}, {{161, 205}, "KNOTS", 12, 0xC8C8C0}}; }
+// Below the pivot, where neither the maximum-speed pointer nor (but at 160 knots) the
+// airspeed needle crosses the words.
+std::vector<FaceText> asi_words() { return {{{161, 200}, "AIRSPEED", 13}, {{161, 217}, "KNOTS", 12, 0xC8C8C0}}; }
 
-// The striped maximum-allowable-speed pointer.
+// The striped maximum-allowable-speed pointer: shorter than the airspeed needle, so the
+// needle lies over it, and ending short of the numerals it points at.
 RgbImage asi_max_pointer(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const ElementHeader* e = job.first_use()->element;
     const Point pivot{e->offset_x + 0.5, e->offset_y + 0.5};
-    const double reach = needle_reach(job), half = 2.5;
+    const double reach = needle_reach(job) * 0.7, half = 2.5;
     canvas.rect(pivot.x, pivot.y - half, reach, 2 * half, 0xF4F4F0);
-    for (double x = pivot.x + 20; x < pivot.x + reach - 4; x += 12) canvas.rect(x, pivot.y - half, 6, 2 * half, ARC_RED);
+    for (double x = pivot.x + 16; x < pivot.x + reach - 4; x += 12) canvas.rect(x, pivot.y - half, 6, 2 * half, ARC_RED);
     canvas.disc(pivot, 4, 0x2A2A2C);
     return canvas.image();
 }
@@ -145,13 +149,17 @@ EvenDial alt_dial(const Job& job) {
     return even_dial(pointer, 0, 1000, 51, zero, per_foot * 1000, table.radius(0));
 }
 
+// Short ticks and numerals near the rim keep the numerals clear of the drum window and
+// the two readout windows.
 DialDesign alt_design() {
     DialDesign d;
     d.minor = steps(0, 980, 20);
     d.major = steps(0, 900, 100);
     for (int k = 0; k < 10; ++k) d.numerals.push_back({k * 100.0, std::to_string(k)});
-    d.numeral_size = 17;
-    d.numeral_inset = 20;
+    d.numeral_size = 15;
+    d.numeral_inset = 15;
+    d.major_length = 9;
+    d.minor_length = 5;
     return d;
 }
 
@@ -198,29 +206,41 @@ RgbImage alt_overlay(const Job& job) {
     return canvas.image();
 }
 
-// Eleven cells of a drum, each a digit (or words) centred in its cell.
-RgbImage drum(const Job& job, const std::vector<std::string>& cells) {
+// A drum: each label centred where the window's middle reads its value, so a drum
+// between two values shows both neighbours and the one it reads sits in the middle.
+// An empty label is the hatched cell.
+struct DrumLabel {
+    double value;
+    std::string text;
+};
+
+RgbImage drum(const Job& job, const std::vector<DrumLabel>& labels) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
-    const double w = job.bitmap.width, cell = job.bitmap.height / static_cast<double>(DRUM_CELLS);
+    const double w = job.bitmap.width;
+    const BitmapDeclaration* window = job.declaration(job.bitmap.id + 1);
+    const double middle = (window == nullptr ? job.bitmap.height : window->height) / 2.0;
     canvas.rect(0, 0, w, job.bitmap.height, PAINT_BLACK);
-    for (int k = 0; k < DRUM_CELLS; ++k) {
-        if (cells[k].empty()) {
-            canvas.stripes(1, k * cell + 2, w - 2, cell - 4, 4, 0xF4F4F0, 0x2C8C3C);
+    const double spacing = std::abs(strip_pixel(job, true, labels[1].value, middle) - strip_pixel(job, true, labels[0].value, middle));
+    for (const DrumLabel& label : labels) {
+        const double y = strip_pixel(job, true, label.value, middle);
+        if (label.text.empty()) {
+            canvas.stripes(1, y - spacing / 2 + 2, w - 2, spacing - 4, 4, 0xF4F4F0, 0x2C8C3C);
         } else {
-            canvas.text({w / 2, k * cell + cell / 2}, cells[k], cells[k].size() > 1 ? 15 : 20, MARK_WHITE, Font::CONDENSED_BOLD);
+            canvas.text({w / 2, y}, label.text, label.text.size() > 1 ? 15 : 20, MARK_WHITE, Font::CONDENSED_BOLD);
         }
     }
     return canvas.image();
 }
 
-std::vector<std::string> drum_cells(int first, int multiplier, const char* format) {
-    std::vector<std::string> cells;
-    for (int k = 0; k < DRUM_CELLS; ++k) {
+// Labels for the values 0 to 10 in steps of `step`, the last wrapping to the first.
+std::vector<DrumLabel> drum_labels(double step, int multiplier, const char* format) {
+    std::vector<DrumLabel> labels;
+    for (int k = 0; k <= 10; ++k) {
         char text[16];
-        std::snprintf(text, sizeof text, format, ((first + k) % 10) * multiplier);
-        cells.push_back(text);
+        std::snprintf(text, sizeof text, format, (k % 10) * multiplier);
+        labels.push_back({k * step, text});
     }
-    return cells;
+    return labels;
 }
 
 // ---- clock -----------------------------------------------------------------------------
@@ -347,18 +367,18 @@ const ModulePainters& primary_flight_painters() {
             {ALT_FACE, alt_face},
             {ALT_POINTER, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
             {ALT_OVERLAY, alt_overlay},
-            {ALT_THOUSANDS, [](const Job& job) { return drum(job, drum_cells(0, 1, "%d")); }},
+            {ALT_THOUSANDS, [](const Job& job) { return drum(job, drum_labels(1, 1, "%d")); }},
             {ALT_TEN_THOUSANDS,
              [](const Job& job) {
-                 std::vector<std::string> cells = drum_cells(0, 1, "%d");
-                 cells[0].clear(); // hatched: below ten thousand feet
-                 return drum(job, cells);
+                 std::vector<DrumLabel> labels = drum_labels(1, 1, "%d");
+                 labels[0].text.clear(); // hatched: below ten thousand feet
+                 return drum(job, labels);
              }},
-            {ALT_HUNDREDS, [](const Job& job) { return drum(job, drum_cells(0, 100, "%03d")); }},
+            {ALT_HUNDREDS, [](const Job& job) { return drum(job, drum_labels(100, 100, "%03d")); }},
             {CLOCK_FACE, clock_face},
             {CLOCK_HOUR, [](const Job& job) { return clock_hand(job, 5, MARK_WHITE); }},
             {CLOCK_MINUTE, [](const Job& job) { return clock_hand(job, 3.5, MARK_WHITE); }},
-            {CLOCK_SECOND, [](const Job& job) { return clock_hand(job, 1.2, 0xF05020); }},
+            {CLOCK_SECOND, [](const Job& job) { return clock_hand(job, 1.6, 0xF05020); }},
             {CLOCK_OVERLAY, clock_overlay},
             {ATT_FACE, attitude_face},
             {ATT_KNOB, attitude_knob},

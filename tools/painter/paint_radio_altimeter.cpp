@@ -18,8 +18,10 @@ RgbImage face(const Job& job) {
     for (double v : steps(0, 100, 10)) d.minor.push_back(v);
     for (double v : steps(100, 500, 25)) d.minor.push_back(v);
     for (double v : steps(500, 2500, 100)) d.minor.push_back(v);
-    for (double v : {0, 50, 100, 200, 300, 400, 500, 1000, 1500, 2000, 2500}) {
-        d.major.push_back(v);
+    // The thousands crowd together at the end of the scale: every 500 ft a long tick,
+    // every 1000 ft a numeral.
+    for (double v : {0, 50, 100, 200, 300, 400, 500, 1000, 1500, 2000, 2500}) d.major.push_back(v);
+    for (double v : {0, 50, 100, 200, 300, 400, 500, 1000, 2000}) {
         d.numerals.push_back({v, v >= 1000 ? number_text(v / 1000) + "K" : number_text(v)});
     }
     d.numeral_size = 16;
@@ -27,9 +29,11 @@ RgbImage face(const Job& job) {
     d.arcs = {{0, 200, ARC_YELLOW, 5}};
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     draw_dial_face(canvas, job, {d}, {{{96, 128}, "RADIO ALT", 13}, {{96, 145}, "FEET", 11, 0xC8C8C0}});
+    // The knob's two halves: decrease on the left, increase on the right, marked in
+    // the corner below the dial.
     draw_knob(canvas, {47, 262}, 20, "DH");
-    canvas.text({14, 240}, "\u2212", 14, MARK_WHITE);
-    canvas.text({80, 240}, "+", 14, MARK_WHITE);
+    canvas.text({22, 292}, "\u2212", 14, MARK_WHITE);
+    canvas.text({72, 292}, "+", 14, MARK_WHITE);
     return canvas.image();
 }
 

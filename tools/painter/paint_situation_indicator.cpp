@@ -102,7 +102,7 @@ RgbImage card(const Job& job) {
         canvas.line(polar(g.centre, r - 1, heading), polar(g.centre, r - 1 - length, heading), heading % 10 == 0 ? 1.8 : 1.2, MARK_WHITE);
         if (heading % 30 == 0) {
             const bool cardinal = heading % 90 == 0;
-            canvas.text(polar(g.centre, r - 14, heading), NAMES[heading / 30], cardinal ? 13 : 11,
+            canvas.text(polar(g.centre, r - 18, heading), NAMES[heading / 30], cardinal ? 13 : 11,
                         heading == 0 ? 0xF4F4F4 : MARK_WHITE, Font::CONDENSED_BOLD, heading);
         }
     }
@@ -173,11 +173,13 @@ RgbImage to_from(const Job& job, bool to) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const SpriteGeometry g = sprite_geometry(job);
     draw_deviation_dots(canvas, job, g);
+    // A slender arrowhead beside the course pointer, pointing along the course (TO) or
+    // back from it (FROM), so its direction reads at any turn.
     const double x = g.centre.x + 22, y = g.centre.y + (to ? -38 : 38), direction = to ? -1 : 1;
     cairo_new_path(canvas.cr());
-    cairo_move_to(canvas.cr(), x, y + direction * 12);
-    cairo_line_to(canvas.cr(), x - 10, y - direction * 6);
-    cairo_line_to(canvas.cr(), x + 10, y - direction * 6);
+    cairo_move_to(canvas.cr(), x, y + direction * 13);
+    cairo_line_to(canvas.cr(), x - 6, y - direction * 8);
+    cairo_line_to(canvas.cr(), x + 6, y - direction * 8);
     cairo_close_path(canvas.cr());
     canvas.colour(MARK_WHITE);
     cairo_fill(canvas.cr());

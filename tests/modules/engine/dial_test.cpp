@@ -80,23 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DialCase{RPM, 1000, 70.00007, 70.00007, "070"},
                       DialCase{RPM, 1300, 84.685366, 84.685366, "084"},
                       DialCase{RPM, 1310, 85.174878, 85.174878, "085"},
-                      DialCase{RPM, 1400, 105, 89.580488, "089"}, // needle past its limit, readout not
+                      DialCase{RPM, 1400, 89.580488, 89.580488, "089"},
+                      DialCase{RPM, 1715, 105.00012, 105.00012, "105"},
                       DialCase{RPM, 1800, 105, 105, "105"}));
 
-// Up to 1310 rpm needle and readout agree; above it the needle stands at 105 while the
-// readout climbs on to 105 at 1715 rpm.
-TEST_F(EngineTest, RpmNeedleStopsAt1310WhileTheReadoutClimbsTo1715) {
+// Needle and readout agree everywhere; both climb to 105 at 1715 rpm and stay there.
+TEST_F(EngineTest, RpmNeedleAndReadoutAgreeUpToFullScale) {
     host::PlacedGauge& dial = place("RPM1_Indicator");
     double last_readout = -1;
     for (double rpm = 900; rpm <= 1800; rpm += 5) {
         SCOPED_TRACE(rpm);
         show(dial, VAR_ENG1_RPM, rpm);
         const double readout_value = readout(dial).value;
-        if (rpm <= 1310) {
-            EXPECT_EQ(needle(dial).value, readout_value);
-        } else {
-            EXPECT_EQ(needle(dial).value, 105.0);
-        }
+        EXPECT_EQ(needle(dial).value, readout_value);
         if (rpm <= 1715) {
             EXPECT_GT(readout_value, last_readout);
             last_readout = readout_value;

@@ -13,6 +13,7 @@ namespace {
 const Bytes KEY = {0x44, 0x48, 0x5F, 0x30, 0x30, 0x31};
 const std::filesystem::path SETTINGS = "Aircraft/zeva_dh_val.gcf";
 constexpr int CHAIN_LAMP = 1, CHAIN_MARKER = 2, CHAIN_POINTER = 3;
+constexpr double FEET_PER_METRE = 3.28083989501312;
 
 Bytes stored(Bytes value) {
     Bytes out = KEY;
@@ -57,7 +58,7 @@ protected:
     // Heights half a foot clear of the whole number, so the truncation lands on it.
     void fly_at(int feet) {
         panel.sim().set(VAR_GROUND_ELEVATION, 0.0);
-        panel.sim().set(VAR_ALTITUDE, (feet + (feet < 0 ? -0.5 : 0.5)) / 3.0);
+        panel.sim().set(VAR_ALTITUDE, (feet + (feet < 0 ? -0.5 : 0.5)) / FEET_PER_METRE);
         settle();
     }
     void set_decision_height(int feet) {
@@ -75,18 +76,18 @@ protected:
     long alerts() { return count_calls("IDirectSoundBuffer::Play") + count_calls("IDirectSoundBuffer::SetCurrentPosition"); }
 };
 
-TEST_F(RadioAltimeterTest, PointerShowsHeightAboveGroundInTripledMetres) {
+TEST_F(RadioAltimeterTest, PointerShowsHeightAboveGroundInFeet) {
     place();
     panel.sim().set(VAR_ALTITUDE, 500.0);
     panel.sim().set(VAR_GROUND_ELEVATION, 300.0 * 256.0);
     settle();
-    EXPECT_EQ(pointer().value, 600.0);
+    EXPECT_EQ(pointer().value, 656.0); // 200 m, as the attitude director's tape reads it too
     // Truncation toward zero: 0.9 ft and -0.5 ft both show 0.
     panel.sim().set(VAR_GROUND_ELEVATION, 0.0);
     panel.sim().set(VAR_ALTITUDE, 0.3);
     settle();
     EXPECT_EQ(pointer().value, 0.0);
-    panel.sim().set(VAR_ALTITUDE, -0.5 / 3.0);
+    panel.sim().set(VAR_ALTITUDE, -0.5 / FEET_PER_METRE);
     settle();
     EXPECT_EQ(pointer().value, 0.0);
     // Wild values reach the integer's floor instead of undefined behaviour.

@@ -1,0 +1,25 @@
+// Where a dial's marks are, from the module's own calibration table: the table points are
+// the dial's marks (a needle showing an entry's value points at its point), and between
+// two marks the scale runs evenly, clockwise.
+#pragma once
+
+#include "element_state.h"
+
+namespace readback {
+
+struct Expect {
+    enum Kind { TABLE_VALUE, TURN_FROM_ZERO } kind;
+    double value; // the value on the dial, or the fraction of a whole turn from the first mark
+};
+inline Expect at(double value) { return {Expect::TABLE_VALUE, value}; }
+inline Expect turned(double fraction) { return {Expect::TURN_FROM_ZERO, fraction}; }
+
+struct Mark {
+    double degrees; // clockwise from straight up
+    double radius;  // of the scale there
+};
+
+// The mark a needle showing the expected value points at, seen from its pivot.
+Mark mark_for(const host::ElementState& needle, Expect expect);
+
+} // namespace readback
