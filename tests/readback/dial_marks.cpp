@@ -7,13 +7,20 @@
 namespace readback {
 
 namespace {
+// The records are packed: their fields are read by value.
 std::pair<const NonlinearityEntry*, u32> table_of(const host::ElementState& needle) {
+    const NonlinearityEntry* table = nullptr;
+    u32 count = 0;
     if (needle.version_610) {
         const auto* record = reinterpret_cast<const NeedleElement610*>(needle.element);
-        return {record->calibration, record->calibration_count};
+        table = record->calibration;
+        count = record->calibration_count;
+    } else {
+        const auto* record = reinterpret_cast<const NeedleElement*>(needle.element);
+        table = record->calibration;
+        count = record->calibration_count;
     }
-    const auto* record = reinterpret_cast<const NeedleElement*>(needle.element);
-    return {record->calibration, record->calibration_count};
+    return {table, count};
 }
 } // namespace
 
