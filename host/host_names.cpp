@@ -1,0 +1,41 @@
+#include "host_names.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+constexpr FailureKey FAILURE_KEYS[] = {
+    {1, "radio altimeter"}, {2, "engine instruments"}, {3, "pitot-static"},   {4, "vacuum"},
+    {8, "attitude gyro"},   {11, "compass system"},    {14, "NAV1 receiver"}, {20, "panel electrics"},
+};
+
+struct HelpText {
+    u32 id;
+    const char* text;
+};
+
+constexpr HelpText HELP_TEXTS[] = {
+    {0xAB28, "Fuel flow, kilograms per hour"},
+    {0xAB4E, "Oil pressure, pounds per square inch"},
+    {0xAB4F, "Oil temperature, degrees Celsius"},
+    {0xAB58, "Rotation speed, per cent"},
+    {0xAB70, "Torque, per cent"},
+};
+
+} // namespace
+
+std::span<const FailureKey> failure_keys() { return FAILURE_KEYS; }
+
+const FailureKey* find_failure_key(u32 key) {
+    const auto found = std::ranges::find(FAILURE_KEYS, key, &FailureKey::key);
+    return found == std::end(FAILURE_KEYS) ? nullptr : found;
+}
+
+const char* help_text(u32 help_id) {
+    const auto found = std::ranges::find(HELP_TEXTS, help_id, &HelpText::id);
+    return found == std::end(HELP_TEXTS) ? nullptr : found->text;
+}
+
+} // namespace host

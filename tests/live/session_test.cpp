@@ -1,0 +1,136 @@
+// What pages and feeds may ask of the live panel: a clear refusal for anything unknown,
+// wild or off the gauges, and nothing changed by it; the scenario's controls.
+#include "live_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Each test flies the default panel in a directory of its own (the radio altimeter keeps
+// its setting in the current directory).
+class LiveSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "live-session-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        session.reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+    live::LiveSession& open(live::Feed feed) {
+        session = std::make_unique<live::LiveSession>(live::SessionOptions{GAUGE_DIR, std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg", feed});
+        return *session;
+    }
+    double value(const char* name) { return session->status()["values"][name].get<double>(); }
+
+    std::unique_ptr<live::LiveSession> session;
+
+private:
+    std::filesystem::path previous_, directory_;
+};
+
+live::Feed lines_feed() { return {live::Feed::LINES, "", "", 5600}; }
+
+struct RefusedCase {
+    const char* name;
+    std::string message;
+    const char* error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedCommand : public LiveSessionTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedCommand, SaysWhyAndChangesNothing) {
+    live::LiveSession& live = open(lines_feed());
+    live.update(0.1);
+    const nlohmann::json before = live.status();
+    const std::string error = live.command(GetParam().message);
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+    live.update(0);
+    nlohmann::json after = live.status();
+    EXPECT_EQ(after["values"], before["values"]);
+    EXPECT_EQ(after["failures"], before["failures"]);
+    EXPECT_EQ(after["paused"], before["paused"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, RefusedCommand,
+    ::testing::Values(RefusedCase{"not_json", "{type: click", "not a message"},
+                      RefusedCase{"no_type", R"({"gauge": 1})", "not a message"},
+                      RefusedCase{"unknown_type", R"({"type": "warp"})", "no message of type \"warp\""},
+                      RefusedCase{"unknown_variable", R"({"type": "set", "variable": "VAR_WARP", "value": 1})", "no variable \"VAR_WARP\""},
+                      RefusedCase{"tick_counter", R"({"type": "set", "variable": "VAR_TICK_COUNT", "value": 1})", "no variable"},
+                      RefusedCase{"wild_number", R"({"type": "set", "variable": "VAR_AIRSPEED", "value": 1e300})", "beyond any instrument's reach"},
+                      RefusedCase{"text_for_number", R"({"type": "set", "variable": "VAR_AIRSPEED", "value": "fast"})", "needs a number"},
+                      RefusedCase{"unknown_failure", R"({"type": "failure", "key": 99, "on": true})", "no failure 99"},
+                      RefusedCase{"failure_without_on", R"({"type": "failure", "key": 20})", "needs a key and on"},
+                      RefusedCase{"no_such_gauge", R"({"type": "click", "gauge": 40, "x": 1, "y": 1})", "no gauge 40"},
+                      RefusedCase{"off_the_face", R"({"type": "click", "gauge": 7, "x": 5000, "y": 10})", "is not on pln6's face"},
+                      RefusedCase{"no_knob_there", R"({"type": "click", "gauge": 7, "x": 150, "y": 150})", "nothing to click"},
+                      RefusedCase{"scenario_control", R"({"type": "seek", "time": 10})", "the feed is not a scenario"},
+                      RefusedCase{"too_long", std::string(5000, ' '), "more than the 4096 taken"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LiveSessionTest, PagesSetVariablesFailuresAndPause) {
+    live::LiveSession& live = open(lines_feed());
+    EXPECT_EQ(live.command(R"({"type": "set", "variable": "VAR_AIRSPEED", "value": 140})"), "");
+    EXPECT_EQ(value("VAR_AIRSPEED"), 140);
+    EXPECT_EQ(live.command(R"({"type": "failure", "key": 20, "on": true})"), "");
+    EXPECT_EQ(live.status()["failures"], nlohmann::json::array({20}));
+    EXPECT_EQ(live.command(R"({"type": "pause", "on": true})"), "");
+    EXPECT_TRUE(live.paused());
+    const double time = live.status()["time"];
+    live.update(0.5);
+    EXPECT_EQ(live.status()["time"], time) << "paused, no time passes";
+}
+
+TEST_F(LiveSessionTest, ClickOnAKnobTurnsIt) {
+    live::LiveSession& live = open(lines_feed());
+    live.update(0.1);
+    const double bug = value("VAR_HEADING_BUG");
+    EXPECT_EQ(live.command(R"({"type": "click", "gauge": 7, "x": 48, "y": 254})"), ""); // the heading knob's right half
+    live.update(0.1);
+    EXPECT_EQ(value("VAR_HEADING_BUG"), bug + 1);
+}
+
+TEST_F(LiveSessionTest, APacketIsTakenWholeOrNotAtAll) {
+    live::LiveSession& live = open(lines_feed());
+    EXPECT_TRUE(live.packet("VAR_AIRSPEED 120\nVAR_VERTICAL_SPEED 200\n").ok());
+    EXPECT_FALSE(live.packet("VAR_AIRSPEED 180\nVAR_BOGUS 1\n").ok());
+    EXPECT_EQ(value("VAR_AIRSPEED"), 120);
+    const nlohmann::json packets = live.status()["packets"];
+    EXPECT_EQ(packets["taken"], 1);
+    EXPECT_EQ(packets["refused"], 1);
+    EXPECT_NE(packets["last_refusal"].get<std::string>().find("VAR_BOGUS"), std::string::npos);
+}
+
+TEST_F(LiveSessionTest, AScenarioPlaysSeeksAndLoops) {
+    live::LiveSession& live = open({live::Feed::SCENARIO, std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt", "", 0});
+    auto scenario_time = [&] { return live.status()["scenario"]["time"].get<double>(); };
+    EXPECT_EQ(live.command(R"({"type": "speed", "value": 4})"), "");
+    live.update(0.5);
+    EXPECT_NEAR(scenario_time(), 2.0, 1e-9);
+    EXPECT_EQ(live.command(R"({"type": "seek", "time": 160})"), "");
+    EXPECT_NEAR(scenario_time(), 160, 0.1);
+    EXPECT_EQ(value("VAR_PANEL_LIGHTS"), 1) << "the dusk has come by then";
+    EXPECT_EQ(live.command(R"({"type": "play", "on": false})"), "");
+    live.update(0.5);
+    EXPECT_NEAR(scenario_time(), 160, 0.1);
+    EXPECT_NE(live.command(R"({"type": "speed", "value": 100})"), "");
+    EXPECT_NE(live.command(R"({"type": "seek", "time": -4})"), "");
+    EXPECT_EQ(live.command(R"({"type": "play", "on": true})"), "");
+    EXPECT_EQ(live.command(R"({"type": "seek", "time": 299.9})"), "");
+    live.update(0.5); // past the end: round again from the start
+    EXPECT_LT(scenario_time(), 1);
+}
+
+} // namespace
