@@ -8,11 +8,15 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
+  libboost-dev nlohmann-json3-dev libcli11-dev zlib1g-dev
+  chromium
 )
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# The live panel's browser tests run on Node.js; the machine's own is used when it has one.
+command -v node > /dev/null && command -v npm > /dev/null || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,7 @@
 // updated and drawn again), a frame in which nothing changed, and a plain copy of the
 // frame's pixels as the floor to compare with.
 #include "panel_job.h"
+#include "turbulence.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,20 @@ void unchanged_frame(benchmark::State& state) {
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Cruise in light turbulence: at every update every needle moves a little, and only the
+// parts of the gauges that changed are drawn again.
+void cruise_frame(benchmark::State& state) {
+    NativePanel& p = native_panel();
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += 1.0 / host::TICKS_PER_SECOND;
+        for (const auto& [name, value] : cruise_at(seconds)) p.panel.sim().set(find_simvar(name)->id, value);
+        p.panel.step(1.0 / host::TICKS_PER_SECOND);
+        benchmark::DoNotOptimize(p.renderer->render());
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void plain_copy(benchmark::State& state) {
     NativePanel& p = native_panel();
     cairo_surface_t* surface = p.renderer->surface();
@@ -91,6 +106,7 @@ void plain_copy(benchmark::State& state) {
 
 BENCHMARK(full_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchanged_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cruise_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plain_copy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

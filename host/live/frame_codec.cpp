@@ -34,24 +34,54 @@ TileBox tile_box(std::uint32_t index, int tiles_across, int width, int height) {
 
 } // namespace
 
+// One zlib stream, reset for each message rather than set up anew.
+struct FrameEncoder::Deflater {
+    z_stream stream{};
+    Deflater() {
+        if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("zlib cannot start");
+    }
+    ~Deflater() { deflateEnd(&stream); }
+    void append(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& out) {
+        deflateReset(&stream);
+        const std::size_t start = out.size();
+        out.resize(start + deflateBound(&stream, static_cast<uLong>(raw.size())));
+        stream.next_in = const_cast<Bytef*>(raw.data());
+        stream.avail_in = static_cast<uInt>(raw.size());
+        stream.next_out = out.data() + start;
+        stream.avail_out = static_cast<uInt>(out.size() - start);
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("the frame cannot be compressed");
+        out.resize(out.size() - stream.avail_out);
+    }
+};
+
 FrameEncoder::FrameEncoder(int width, int height)
     : width_(width), height_(height), tiles_across_((width + TILE_SIZE - 1) / TILE_SIZE),
-      tiles_down_((height + TILE_SIZE - 1) / TILE_SIZE), last_(static_cast<std::size_t>(width) * height, 0) {
+      tiles_down_((height + TILE_SIZE - 1) / TILE_SIZE), last_(static_cast<std::size_t>(width) * height, 0),
+      deflater_(std::make_unique<Deflater>()) {
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) throw std::invalid_argument("panel size out of range");
 }
 
-std::vector<std::uint8_t> FrameEncoder::changes(const std::uint32_t* pixels, int stride) {
+FrameEncoder::~FrameEncoder() = default;
+
+std::vector<std::uint8_t> FrameEncoder::changes(const std::uint32_t* pixels, int stride, std::span<const Area> areas) {
+    std::vector<bool> candidate(static_cast<std::size_t>(tiles_across_) * tiles_down_, areas.empty());
+    for (const Area& area : areas) {
+        const int x0 = std::max(0, area.x) / TILE_SIZE, y0 = std::max(0, area.y) / TILE_SIZE;
+        const int x1 = std::min(width_, area.x + area.width), y1 = std::min(height_, area.y + area.height);
+        for (int ty = y0; ty * TILE_SIZE < y1; ++ty) {
+            for (int tx = x0; tx * TILE_SIZE < x1; ++tx) candidate[static_cast<std::size_t>(ty) * tiles_across_ + tx] = true;
+        }
+    }
     std::vector<std::uint32_t> changed;
     for (int ty = 0; ty < tiles_down_; ++ty) {
         for (int tx = 0; tx < tiles_across_; ++tx) {
             const std::uint32_t index = static_cast<std::uint32_t>(ty * tiles_across_ + tx);
+            if (!candidate[index]) continue;
             const TileBox box = tile_box(index, tiles_across_, width_, height_);
             for (int y = box.y; y < box.y + box.height; ++y) {
                 const std::uint32_t* now = pixels + static_cast<std::ptrdiff_t>(y) * stride + box.x;
                 const std::uint32_t* before = last_.data() + static_cast<std::ptrdiff_t>(y) * width_ + box.x;
-                bool differs = false;
-                for (int x = 0; x < box.width && !differs; ++x) differs = ((now[x] ^ before[x]) & 0xFFFFFF) != 0;
-                if (differs) {
+                if (std::memcmp(now, before, static_cast<std::size_t>(box.width) * sizeof(std::uint32_t)) != 0) {
                     changed.push_back(index);
                     break;
                 }
@@ -79,21 +109,24 @@ std::vector<std::uint8_t> FrameEncoder::key() const {
 
 std::vector<std::uint8_t> FrameEncoder::encode(FrameKind kind, std::span<const std::uint32_t> tiles, const std::uint32_t* pixels,
                                                int stride, bool against_last) const {
-    std::vector<std::uint8_t> raw;
-    raw.reserve(tiles.size() * TILE_SIZE * TILE_SIZE * 3);
+    raw_.resize(tiles.size() * TILE_SIZE * TILE_SIZE * 3);
+    std::uint8_t* out = raw_.data();
     for (std::uint32_t index : tiles) {
         const TileBox box = tile_box(index, tiles_across_, width_, height_);
         for (int y = box.y; y < box.y + box.height; ++y) {
+            const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            const std::uint32_t* last = last_.data() + static_cast<std::ptrdiff_t>(y) * width_;
             for (int x = box.x; x < box.x + box.width; ++x) {
-                std::uint32_t p = pixels[static_cast<std::ptrdiff_t>(y) * stride + x];
-                if (against_last) p ^= last_[static_cast<std::size_t>(y) * width_ + x];
-                raw.push_back(static_cast<std::uint8_t>(p >> 16));
-                raw.push_back(static_cast<std::uint8_t>(p >> 8));
-                raw.push_back(static_cast<std::uint8_t>(p));
+                const std::uint32_t p = against_last ? row[x] ^ last[x] : row[x];
+                *out++ = static_cast<std::uint8_t>(p >> 16);
+                *out++ = static_cast<std::uint8_t>(p >> 8);
+                *out++ = static_cast<std::uint8_t>(p);
             }
         }
     }
+    raw_.resize(static_cast<std::size_t>(out - raw_.data()));
     std::vector<std::uint8_t> message;
+    message.reserve(FRAME_HEADER_BYTES + 4 * tiles.size() + raw_.size() / 4);
     message.push_back(static_cast<std::uint8_t>(kind));
     message.push_back(0);
     put16(message, TILE_SIZE);
@@ -102,13 +135,7 @@ std::vector<std::uint8_t> FrameEncoder::encode(FrameKind kind, std::span<const s
     put16(message, static_cast<std::uint32_t>(height_));
     put32(message, static_cast<std::uint32_t>(tiles.size()));
     for (std::uint32_t index : tiles) put32(message, index);
-    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
-    const std::size_t start = message.size();
-    message.resize(start + packed);
-    if (compress2(message.data() + start, &packed, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK) {
-        throw std::runtime_error("the frame cannot be compressed");
-    }
-    message.resize(start + packed);
+    deflater_->append(raw_, message);
     return message;
 }
 

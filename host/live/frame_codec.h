@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,10 +30,18 @@ inline constexpr std::size_t FRAME_HEADER_BYTES = 16;
 class FrameEncoder {
 public:
     FrameEncoder(int width, int height);
+    ~FrameEncoder();
+    FrameEncoder(const FrameEncoder&) = delete;
+    FrameEncoder& operator=(const FrameEncoder&) = delete;
 
+    // A rectangle of the picture in which pixels may have changed.
+    struct Area {
+        int x, y, width, height;
+    };
     // The changes from the picture last taken to `pixels` (0x00RRGGBB, `stride` pixels a
-    // row), which becomes the picture last taken; empty when nothing changed.
-    std::vector<std::uint8_t> changes(const std::uint32_t* pixels, int stride);
+    // row), which becomes the picture last taken; empty when nothing changed. Only the
+    // tiles that meet `areas` are compared when given: outside them nothing changed.
+    std::vector<std::uint8_t> changes(const std::uint32_t* pixels, int stride, std::span<const Area> areas = {});
     // The picture last taken, whole, for a page that has none.
     std::vector<std::uint8_t> key() const;
 
@@ -47,6 +56,10 @@ private:
     int width_, height_, tiles_across_, tiles_down_;
     std::vector<std::uint32_t> last_; // 0x00RRGGBB, width_ a row
     std::uint32_t frame_ = 0;
+    // Kept from message to message: the tiles' bytes before compression, and zlib's state.
+    mutable std::vector<std::uint8_t> raw_;
+    struct Deflater;
+    std::unique_ptr<Deflater> deflater_;
 };
 
 // A page's picture, rebuilt from the messages (the same work the page's script does).

@@ -89,8 +89,12 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
     void start();
     void accept();
     void receive();
-    void schedule();
+    void schedule(Clock::time_point at); // the next update, instead of any other
     void update_now();
+    // A share of the update period.
+    Clock::duration period(double share) const {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(share / options.rate));
+    }
     void broadcast_text(const std::string& text);
     std::vector<std::shared_ptr<PageConnection>> live_pages();
     bool allowed(std::string_view target) const { return token.empty() || query_value(target, "token") == token; }
@@ -277,7 +281,7 @@ void LiveServer::State::start() {
         receive();
     }
     accept();
-    schedule();
+    schedule(Clock::now() + period(1));
 }
 
 void LiveServer::State::accept() {
@@ -288,21 +292,24 @@ void LiveServer::State::accept() {
     });
 }
 
-// A packet is applied at once and, unless the last update is less than half a period
-// old, brings the next update forward to now: what the simulator sent shows at once.
+// A packet is applied at once and brings the next update forward to its arrival, so what
+// the simulator sent shows at once; updates stay at least half a period apart, so a feed
+// faster than the host's rate waits at most that half period.
 void LiveServer::State::receive() {
     feed_socket->async_receive_from(asio::buffer(datagram), sender, [self = shared_from_this()](beast::error_code error, std::size_t size) {
         if (error == asio::error::operation_aborted) return;
         if (!error) {
             self->session.packet(std::string_view(self->datagram.data(), size));
-            if (Clock::now() - self->last_update >= std::chrono::duration<double>(0.5 / self->options.rate)) self->update_now();
+            const Clock::time_point soonest = self->last_update + self->period(0.5);
+            if (Clock::now() >= soonest) self->update_now();
+            else if (soonest < self->next_update) self->schedule(soonest);
         }
         self->receive();
     });
 }
 
-void LiveServer::State::schedule() {
-    next_update = last_update + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / options.rate));
+void LiveServer::State::schedule(Clock::time_point at) {
+    next_update = at;
     timer.expires_at(next_update);
     timer.async_wait([self = shared_from_this()](beast::error_code error) {
         if (error) return;
@@ -325,8 +332,7 @@ void LiveServer::State::update_now() {
         next_status = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(STATUS_SECONDS));
         broadcast_text(session.status().dump());
     }
-    timer.cancel();
-    schedule();
+    schedule(last_update + period(1));
 }
 
 void LiveServer::State::broadcast_text(const std::string& text) {

@@ -127,8 +127,11 @@ std::vector<std::uint8_t> LiveSession::update(double seconds) {
         cockpit_->panel.step(seconds);
     }
     cockpit_->renderer.render();
+    std::vector<FrameEncoder::Area> drawn;
+    for (const render::PanelArea& area : cockpit_->renderer.drawn_areas()) drawn.push_back({area.x, area.y, area.width, area.height});
     const job::PixelView view = job::pixels_of(cockpit_->renderer.surface());
-    return encoder_->changes(reinterpret_cast<const std::uint32_t*>(view.data), view.stride / 4);
+    if (drawn.empty()) return {};
+    return encoder_->changes(reinterpret_cast<const std::uint32_t*>(view.data), view.stride / 4, drawn);
 }
 
 std::vector<std::uint8_t> LiveSession::picture_png() const {

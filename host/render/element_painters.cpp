@@ -43,6 +43,16 @@ bool whole_pixel_shift(const cairo_matrix_t& m) {
 
 } // namespace
 
+Extent Extent::joined(const Extent& other) const {
+    if (empty()) return other;
+    if (other.empty()) return *this;
+    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
+}
+
+Extent Extent::cut_to(const Extent& other) const {
+    return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
+}
+
 Lighting lighting_of(const ElementHeader& element, bool lights_on) {
     if (!lights_on) return Lighting::DAY;
     return (element.image_flags & IMAGE_FLAG_LIT) != 0 ? Lighting::GLOW : Lighting::DARK;
@@ -51,12 +61,25 @@ Lighting lighting_of(const ElementHeader& element, bool lights_on) {
 void ElementPainter::paint(const PaintContext& context, const host::ElementState& state) const {
     const std::optional<Placement> placement = place(context, state);
     if (!placement) return;
+    const Extent touched = extent(context, state);
+    if (touched.empty()) return;
     const Layer layer = state.depth == 0 ? Layer::FACE : Layer::OVERLAY;
     cairo_surface_t* picture = context.pictures.surface(context.panel, context.module, placement->bitmap, layer,
                                                         lighting_of(*state.element, context.lights_on));
     if (picture == nullptr) return;
     cairo_t* cr = context.cr;
     cairo_save(cr);
+    // Only the device pixels its paint can touch are composited: whole pixels, so nothing
+    // painted changes.
+    double x0 = touched.x0, y0 = touched.y0, x1 = touched.x1, y1 = touched.y1;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, std::floor(std::min(x0, x1)), std::floor(std::min(y0, y1)), std::ceil(std::max(x0, x1)) - std::floor(std::min(x0, x1)),
+                    std::ceil(std::max(y0, y1)) - std::floor(std::min(y0, y1)));
+    cairo_restore(cr);
+    cairo_clip(cr);
     if (placement->clip) {
         const Window& w = *placement->clip;
         cairo_rectangle(cr, w.x, w.y, w.width, w.height);
@@ -80,12 +103,37 @@ void ElementPainter::paint(const PaintContext& context, const host::ElementState
     cairo_set_source(cr, source);
     cairo_surface_t* shape = nullptr;
     if (placement->window_shape && placement->clip) {
-        shape = context.pictures.surface(context.panel, context.module, *placement->window_shape, Layer::OVERLAY, Lighting::DAY);
+        shape = context.pictures.surface(context.panel, context.module, *placement->window_shape, Layer::SHAPE, Lighting::DAY);
     }
     if (shape != nullptr) cairo_mask_surface(cr, shape, placement->clip->x, placement->clip->y);
     else cairo_paint(cr);
     cairo_pattern_destroy(source);
     cairo_restore(cr);
+}
+
+Extent ElementPainter::extent(const PaintContext& context, const host::ElementState& state) const {
+    const std::optional<Placement> placement = place(context, state);
+    if (!placement) return {};
+    const auto [width, height] = context.pictures.size(context.panel, context.module, placement->bitmap);
+    // The face is opaque all over; any other picture shows only its paint.
+    const std::array<int, 4> paint =
+        state.depth == 0 ? std::array<int, 4>{0, 0, width, height} : context.pictures.paint_box(context.panel, context.module, placement->bitmap);
+    if (paint[2] <= paint[0] || paint[3] <= paint[1]) return {};
+    // Edges drawn on outwards fill the window unless the paint keeps clear of them.
+    const bool fills = placement->edges == Edges::CONTINUE && (paint[0] == 0 || paint[1] == 0 || paint[2] == width || paint[3] == height);
+    Extent box{1e9, 1e9, -1e9, -1e9};
+    for (auto [u, v] : {std::pair{paint[0], paint[1]}, {paint[2], paint[1]}, {paint[0], paint[3]}, {paint[2], paint[3]}}) {
+        double x = u, y = v;
+        cairo_matrix_transform_point(&placement->picture_to_face, &x, &y);
+        box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+    }
+    // A filtered picture bleeds a pixel past its paint.
+    box = fills ? Extent{-1e9, -1e9, 1e9, 1e9} : Extent{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    if (placement->clip) {
+        const Window& w = *placement->clip;
+        box = box.cut_to({w.x, w.y, w.x + w.width, w.y + w.height});
+    }
+    return box;
 }
 
 std::optional<Placement> StaticPainter::place(const PaintContext&, const host::ElementState& state) const {
@@ -165,6 +213,12 @@ ReadoutPainter::~ReadoutPainter() {
 }
 
 std::optional<Placement> ReadoutPainter::place(const PaintContext&, const host::ElementState&) const { return std::nullopt; }
+
+Extent ReadoutPainter::extent(const PaintContext&, const host::ElementState& state) const {
+    const auto& readout = *reinterpret_cast<const StringElement*>(state.element);
+    const double x = readout.header.position_x, y = readout.header.position_y;
+    return {x, y, x + std::min<u32>(readout.width, 4096), y + std::min<u32>(readout.height, 4096)};
+}
 
 const char* font_family_for(const char* windows_face) {
     static constexpr std::array<std::pair<const char*, const char*>, 3> FACES = {{

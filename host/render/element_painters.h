@@ -25,6 +25,15 @@ struct Window {
     double x, y, width, height;
 };
 
+// A rectangle of face pixels, edges at x0, y0 (inclusive) to x1, y1 (exclusive).
+struct Extent {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return !(x1 > x0 && y1 > y0); }
+    bool meets(const Extent& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
+    Extent joined(const Extent& other) const;
+    Extent cut_to(const Extent& other) const;
+};
+
 // What shows beyond a picture's edges: nothing, or its edge pixels drawn on outwards.
 enum class Edges { END, CONTINUE };
 
@@ -49,6 +58,9 @@ public:
     virtual void paint(const PaintContext& context, const host::ElementState& state) const;
     // Where the element's picture goes, or nothing when it draws no picture.
     virtual std::optional<Placement> place(const PaintContext& context, const host::ElementState& state) const = 0;
+    // Every face pixel the element may touch when painted (its picture's smoothed edges
+    // included); empty when it paints nothing.
+    virtual Extent extent(const PaintContext& context, const host::ElementState& state) const;
 };
 
 class StaticPainter final : public ElementPainter {
@@ -69,6 +81,7 @@ public:
     ~ReadoutPainter() override;
     void paint(const PaintContext& context, const host::ElementState& state) const override;
     std::optional<Placement> place(const PaintContext& context, const host::ElementState& state) const override;
+    Extent extent(const PaintContext& context, const host::ElementState& state) const override;
 
 private:
     cairo_font_face_t* serif_;

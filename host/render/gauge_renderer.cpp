@@ -53,12 +53,15 @@ std::vector<std::size_t> drawing_order(host::PanelHost& panel, const host::Place
     return order;
 }
 
-void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on) {
+void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on,
+                Leaving leaving) {
     const PaintContext context{cr, panel, *gauge.module, pictures, lights_on};
     for (std::size_t index : drawing_order(panel, gauge, pictures)) {
         const host::ElementState& state = gauge.elements[index];
-        if (!state.visible) continue;
-        if (const ElementPainter* painter = painter_for(state.element->kind)) painter->paint(context, state);
+        if (!state.visible || (leaving.faces && state.depth == 0)) continue;
+        const ElementPainter* painter = painter_for(state.element->kind);
+        if (painter == nullptr || (leaving.outside != nullptr && !painter->extent(context, state).meets(*leaving.outside))) continue;
+        painter->paint(context, state);
     }
 }
 
@@ -83,34 +86,57 @@ cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, 
     return surface;
 }
 
-bool GaugeLook::changed(const host::PlacedGauge& gauge, bool lights_on) {
-    words_.clear();
-    auto add = [&](double value) { words_.push_back(std::bit_cast<std::uint64_t>(value)); };
-    words_.push_back(lights_on);
-    for (const host::ElementState& state : gauge.elements) {
-        words_.push_back(state.visible | std::uint64_t(state.element->image_flags) << 1);
+GaugeLook::Changes GaugeLook::changes(const PaintContext& context, const host::PlacedGauge& gauge) {
+    std::vector<ElementLook> looks(gauge.elements.size());
+    for (std::size_t i = 0; i < gauge.elements.size(); ++i) {
+        const host::ElementState& state = gauge.elements[i];
+        ElementLook& look = looks[i];
+        look.words[0] = state.visible | std::uint64_t(state.element->image_flags) << 1;
         if (!state.visible) continue;
         switch (state.element->kind) {
-        case ELEMENT_NEEDLE: add(state.needle_shown_angle); break;
-        case ELEMENT_ICON: words_.push_back(state.picture_bitmap); break;
-        case ELEMENT_STRING: {
-            static_assert(READOUT_TEXT_CAPACITY % 8 == 0);
-            std::uint64_t packed[READOUT_TEXT_CAPACITY / 8] = {};
-            std::memcpy(packed, state.text.data(), sizeof packed);
-            words_.insert(words_.end(), std::begin(packed), std::end(packed));
-            break;
-        }
+        case ELEMENT_NEEDLE: look.words[1] = std::bit_cast<std::uint64_t>(state.needle_shown_angle); break;
+        case ELEMENT_ICON: look.words[1] = state.picture_bitmap; break;
+        case ELEMENT_STRING: std::memcpy(&look.words[4], state.text.data(), READOUT_TEXT_CAPACITY); break;
         case ELEMENT_SLIDER:
         case ELEMENT_MOVING:
         case ELEMENT_SPRITE:
-            for (double output : state.axis_output) add(output);
+            for (int axis = 0; axis < 3; ++axis) look.words[1 + axis] = std::bit_cast<std::uint64_t>(state.axis_output[axis]);
             break;
         case ELEMENT_STATIC: break;
         }
+        if (const ElementPainter* painter = painter_for(state.element->kind)) look.extent = painter->extent(context, state);
     }
-    const bool different = words_ != last_;
-    std::swap(words_, last_);
-    return different;
+    Changes changes;
+    changes.whole = !known_ || context.lights_on != last_lights_ || looks.size() != last_.size();
+    for (std::size_t i = 0; i < looks.size() && !changes.whole; ++i) {
+        if (looks[i] == last_[i]) continue;
+        for (const Extent& area : {last_[i].extent, looks[i].extent}) {
+            if (!area.empty()) changes.areas.push_back(area);
+        }
+    }
+    known_ = true;
+    last_lights_ = context.lights_on;
+    last_ = std::move(looks);
+    // Areas that overlap are drawn as one, so no part is drawn twice; when they come to
+    // most of the face, the gauge is drawn whole.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < changes.areas.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < changes.areas.size() && !merged; ++j) {
+                if (!changes.areas[i].meets(changes.areas[j])) continue;
+                changes.areas[i] = changes.areas[i].joined(changes.areas[j]);
+                changes.areas.erase(changes.areas.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+        }
+    }
+    double covered = 0;
+    for (const Extent& area : changes.areas) covered += (area.x1 - area.x0) * (area.y1 - area.y0);
+    if (covered > 0.6 * gauge.face_width * gauge.face_height) {
+        changes.whole = true;
+        changes.areas.clear();
+    }
+    return changes;
 }
 
 } // namespace render

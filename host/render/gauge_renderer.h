@@ -3,6 +3,7 @@
 
 #include "element_painters.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,9 +20,16 @@ bool panel_lights_on(host::PanelHost& panel);
 // one shaft.
 std::vector<std::size_t> drawing_order(host::PanelHost& panel, const host::PlacedGauge& gauge, PictureCache& pictures);
 
-// Draws every shown element of the gauge in drawing order, in face pixels of the current
-// user space of `cr`.
-void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on);
+// Which elements a drawing of a gauge leaves out.
+struct Leaving {
+    const Extent* outside = nullptr; // those that do not touch this face area (the caller clips to it)
+    bool faces = false;              // the face, which the caller has drawn already
+};
+
+// Draws every shown element of the gauge in drawing order, but those `leaving` leaves
+// out, in face pixels of the current user space of `cr`.
+void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on,
+                Leaving leaving = {});
 
 // The scale that draws the gauge `width` pixels wide (its native size when 0).
 double scale_for_width(const host::PlacedGauge& gauge, int width);
@@ -31,15 +39,28 @@ double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_
 // A new ARGB image of the gauge at a scale; the caller destroys it.
 cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale = 1.0);
 
-// Everything that decides how a gauge looks, to tell whether it needs drawing again.
+// Everything that decides how a gauge looks, element by element, to tell what needs
+// drawing again.
 class GaugeLook {
 public:
-    // True when the gauge looks different from the last time this was asked.
-    bool changed(const host::PlacedGauge& gauge, bool lights_on);
+    struct Changes {
+        bool whole = false;        // draw the whole gauge again
+        std::vector<Extent> areas; // else these face areas
+        bool any() const { return whole || !areas.empty(); }
+    };
+    // What changed since the last time this was asked: everything (the first time, or
+    // when the lights switched), or the areas each changed element covered then and covers
+    // now.
+    Changes changes(const PaintContext& context, const host::PlacedGauge& gauge);
 
 private:
-    std::vector<std::uint64_t> words_;
-    std::vector<std::uint64_t> last_;
+    struct ElementLook {
+        std::array<std::uint64_t, 4 + READOUT_TEXT_CAPACITY / 8> words{};
+        Extent extent;
+        bool operator==(const ElementLook& other) const { return words == other.words; }
+    };
+    std::vector<ElementLook> last_;
+    bool known_ = false, last_lights_ = false;
 };
 
 } // namespace render

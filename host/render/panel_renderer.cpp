@@ -15,7 +15,10 @@ PanelRenderer::PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int
 }
 
 PanelRenderer::~PanelRenderer() {
-    for (auto& slot : slots_) cairo_surface_destroy(slot->picture);
+    for (auto& slot : slots_) {
+        cairo_surface_destroy(slot->picture);
+        for (auto& [key, face] : slot->faces) cairo_surface_destroy(face);
+    }
     cairo_surface_destroy(surface_);
 }
 
@@ -34,38 +37,76 @@ int PanelRenderer::render(bool everything) {
     everything = everything || !drawn_once_ || lights_on != last_lights_;
     last_lights_ = lights_on;
     drawn_once_ = true;
+    drawn_areas_.clear();
 
-    std::vector<const Slot*> redrawn;
+    int drawn = 0;
     for (auto& slot : slots_) {
-        const bool changed = slot->look.changed(*slot->gauge, lights_on);
-        if (!changed && !everything) continue;
-        cairo_t* cr = cairo_create(slot->picture);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        const PaintContext context{nullptr, panel_, *slot->gauge->module, pictures_, lights_on};
+        GaugeLook::Changes changes = slot->look.changes(context, *slot->gauge);
+        if (!changes.any() && !everything) continue;
+        ++drawn;
+        if (everything || changes.whole) {
+            const PanelArea whole = redraw(*slot, {0, 0, double(slot->gauge->face_width), double(slot->gauge->face_height)}, lights_on);
+            if (!everything) drawn_areas_.push_back(whole);
+            continue;
+        }
+        for (const Extent& area : changes.areas) drawn_areas_.push_back(redraw(*slot, area, lights_on));
+    }
+    if (everything) drawn_areas_ = {{0, 0, width_, height_}};
+    for (const PanelArea& area : drawn_areas_) compose(area, lights_on);
+    return drawn;
+}
+
+PanelArea PanelRenderer::redraw(Slot& slot, const Extent& face_area, bool lights_on) {
+    // Whole pixels of the gauge's picture, so the redrawn part matches a whole redraw.
+    const int x0 = std::max(0, static_cast<int>(std::floor(face_area.x0 * slot.scale)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(face_area.y0 * slot.scale)));
+    const int x1 = std::min(slot.width, static_cast<int>(std::ceil(face_area.x1 * slot.scale)));
+    const int y1 = std::min(slot.height, static_cast<int>(std::ceil(face_area.y1 * slot.scale)));
+    if (x1 <= x0 || y1 <= y0) return {slot.x, slot.y, 0, 0};
+    cairo_t* cr = cairo_create(slot.picture);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    for (const host::ElementState& state : slot.gauge->elements) {
+        if (state.depth != 0 || !state.visible) continue;
+        cairo_set_source_surface(cr, face_picture(slot, state, lights_on), 0, 0);
         cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_scale(cr, slot->scale, slot->scale);
-        draw_gauge(cr, panel_, *slot->gauge, pictures_, lights_on);
-        cairo_destroy(cr);
-        cairo_surface_flush(slot->picture);
-        redrawn.push_back(slot.get());
     }
-    if (everything) compose(0, 0, width_, height_, lights_on);
-    else {
-        for (const Slot* slot : redrawn) compose(slot->x, slot->y, slot->width, slot->height, lights_on);
-    }
-    return static_cast<int>(redrawn.size());
+    cairo_scale(cr, slot.scale, slot.scale);
+    const Extent within{x0 / slot.scale, y0 / slot.scale, x1 / slot.scale, y1 / slot.scale};
+    draw_gauge(cr, panel_, *slot.gauge, pictures_, lights_on, {&within, true});
+    cairo_destroy(cr);
+    cairo_surface_flush(slot.picture);
+    return {slot.x + x0, slot.y + y0, x1 - x0, y1 - y0};
+}
+
+cairo_surface_t* PanelRenderer::face_picture(Slot& slot, const host::ElementState& face, bool lights_on) {
+    const auto key = std::pair{static_cast<const ElementHeader*>(face.element), lighting_of(*face.element, lights_on)};
+    if (auto found = slot.faces.find(key); found != slot.faces.end()) return found->second;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slot.width, slot.height);
+    cairo_t* cr = cairo_create(picture);
+    cairo_scale(cr, slot.scale, slot.scale);
+    if (const ElementPainter* painter = painter_for(face.element->kind)) painter->paint({cr, panel_, *slot.gauge->module, pictures_, lights_on}, face);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    return slot.faces[key] = picture;
 }
 
 // Paints the background and every gauge that overlaps the rectangle, in panel order.
-void PanelRenderer::compose(int x, int y, int width, int height, bool lights_on) {
+void PanelRenderer::compose(const PanelArea& area, bool lights_on) {
+    if (area.width <= 0 || area.height <= 0) return;
     cairo_t* cr = cairo_create(surface_);
-    cairo_rectangle(cr, x, y, width, height);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
     const Rgb background = lit_colour(background_, lights_on ? Lighting::DARK : Lighting::DAY);
     cairo_set_source_rgb(cr, background.red, background.green, background.blue);
     cairo_paint(cr);
     for (const auto& slot : slots_) {
-        const bool overlaps = slot->x < x + width && x < slot->x + slot->width && slot->y < y + height && y < slot->y + slot->height;
+        const bool overlaps = slot->x < area.x + area.width && area.x < slot->x + slot->width && slot->y < area.y + area.height &&
+                              area.y < slot->y + slot->height;
         if (!overlaps) continue;
         cairo_set_source_surface(cr, slot->picture, slot->x, slot->y);
         cairo_paint(cr);

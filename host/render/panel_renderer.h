@@ -5,10 +5,16 @@
 
 #include "gauge_renderer.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace render {
+
+// A rectangle of panel pixels.
+struct PanelArea {
+    int x, y, width, height;
+};
 
 class PanelRenderer {
 public:
@@ -22,9 +28,12 @@ public:
     // its face's proportions (native size when 0).
     void add(host::PlacedGauge& gauge, int x, int y, int width);
 
-    // Draws what changed since the last frame (everything when `everything`); returns
-    // the number of gauges drawn.
+    // Draws what changed since the last frame (everything when `everything`): of a gauge
+    // whose look changed only the areas its changed elements covered and cover, unless the
+    // lights switched or it is drawn for the first time. Returns the number of gauges drawn.
     int render(bool everything = false);
+    // The panel's rectangles the last frame drew again; outside them nothing changed.
+    const std::vector<PanelArea>& drawn_areas() const { return drawn_areas_; }
 
     cairo_surface_t* surface() const { return surface_; }
     int width() const { return width_; }
@@ -37,8 +46,15 @@ private:
         double scale;
         cairo_surface_t* picture;
         GaugeLook look;
+        // The gauge's faces drawn alone at its size, under each lighting: copied, not
+        // scaled again, under every part drawn again.
+        std::map<std::pair<const ElementHeader*, Lighting>, cairo_surface_t*> faces;
     };
-    void compose(int x, int y, int width, int height, bool lights_on);
+    void compose(const PanelArea& area, bool lights_on);
+    // Draws again, in the slot's picture, the part of the gauge under a face area; returns
+    // that part in panel pixels.
+    PanelArea redraw(Slot& slot, const Extent& face_area, bool lights_on);
+    cairo_surface_t* face_picture(Slot& slot, const host::ElementState& face, bool lights_on);
 
     host::PanelHost& panel_;
     PictureCache& pictures_;
@@ -46,6 +62,7 @@ private:
     std::uint32_t background_;
     cairo_surface_t* surface_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<PanelArea> drawn_areas_;
     bool drawn_once_ = false;
     bool last_lights_ = false;
 };

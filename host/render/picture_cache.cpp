@@ -57,6 +57,23 @@ std::pair<int, int> PictureCache::size(host::PanelHost& panel, host::LoadedModul
     return picture ? std::pair{picture->width, picture->height} : std::pair{0, 0};
 }
 
+std::array<int, 4> PictureCache::paint_box(host::PanelHost& panel, host::LoadedModule& module, u32 id) {
+    const auto key = std::pair{static_cast<const host::LoadedModule*>(&module), id};
+    if (auto found = paint_boxes_.find(key); found != paint_boxes_.end()) return found->second;
+    std::array<int, 4> box{0, 0, 0, 0};
+    if (const host::Picture* picture = panel.picture(module, id)) {
+        box = {picture->width, picture->height, 0, 0};
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                if ((picture->pixels[static_cast<std::size_t>(y) * picture->width + x] & 0xFFFFFF) == 0) continue;
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+            }
+        }
+        if (box[2] <= box[0]) box = {0, 0, 0, 0};
+    }
+    return paint_boxes_[key] = box;
+}
+
 double PictureCache::reach(host::PanelHost& panel, host::LoadedModule& module, u32 id, int from_x, int from_y) {
     const auto key = std::tuple{&module, id, from_x, from_y};
     if (auto found = reaches_.find(key); found != reaches_.end()) return found->second;
@@ -79,7 +96,7 @@ cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModul
     const host::Picture* picture = panel.picture(module, id);
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return nullptr;
 
-    const cairo_format_t format = layer == Layer::FACE ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const cairo_format_t format = layer == Layer::FACE ? CAIRO_FORMAT_RGB24 : layer == Layer::SHAPE ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
     cairo_surface_t* surface = cairo_image_surface_create(format, picture->width, picture->height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -89,9 +106,14 @@ cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModul
     auto* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < picture->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        auto* bytes = data + static_cast<std::ptrdiff_t>(y) * stride;
+        auto* row = reinterpret_cast<std::uint32_t*>(bytes);
         for (int x = 0; x < picture->width; ++x) {
             const std::uint32_t rgb = picture->pixels[static_cast<std::size_t>(y) * picture->width + x] & 0xFFFFFF;
+            if (layer == Layer::SHAPE) {
+                bytes[x] = rgb == 0 ? 0 : 0xFF;
+                continue;
+            }
             if (layer == Layer::OVERLAY && rgb == 0) {
                 row[x] = 0; // transparent
                 continue;

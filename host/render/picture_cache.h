@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -16,8 +17,9 @@ namespace render {
 // panel's flood light shows it dimly (DARK), and lit artwork glows as well (GLOW).
 enum class Lighting : std::uint8_t { DAY, DARK, GLOW };
 
-// The face is opaque; everything drawn over it treats pure black as transparent.
-enum class Layer : std::uint8_t { FACE, OVERLAY };
+// The face is opaque; everything drawn over it treats pure black as transparent; a
+// window's shape is only where its bitmap is not pure black (an alpha mask).
+enum class Layer : std::uint8_t { FACE, OVERLAY, SHAPE };
 
 // One colour as the lighting shows it, each channel 0..1.
 struct Rgb {
@@ -37,14 +39,18 @@ public:
     cairo_surface_t* surface(host::PanelHost& panel, host::LoadedModule& module, u32 id, Layer layer, Lighting lighting);
     // The bitmap's size without converting it; {0, 0} when it does not exist.
     std::pair<int, int> size(host::PanelHost& panel, host::LoadedModule& module, u32 id);
-    // How far the bitmap's paint (its pixels that are not pure black) reaches from a
-    // point of it, in its pixels; 0 when it has none.
+    // The box of the bitmap's paint (its pixels that are not pure black), in its pixels:
+    // left, top, right and bottom edges (exclusive); all 0 when it has none.
+    std::array<int, 4> paint_box(host::PanelHost& panel, host::LoadedModule& module, u32 id);
+    // How far the bitmap's paint reaches from a point of it, in its pixels; 0 when it has
+    // none.
     double reach(host::PanelHost& panel, host::LoadedModule& module, u32 id, int from_x, int from_y);
 
 private:
     using Key = std::tuple<const host::LoadedModule*, u32, Layer, Lighting>;
     std::map<Key, cairo_surface_t*> surfaces_;
     std::map<std::tuple<const host::LoadedModule*, u32, int, int>, double> reaches_;
+    std::map<std::pair<const host::LoadedModule*, u32>, std::array<int, 4>> paint_boxes_;
 };
 
 } // namespace render
