@@ -2,7 +2,11 @@
 // paths, the RIFF chunk walk, and a sound device that keeps time and records.
 #include "radio_altimeter_support.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -28,6 +32,31 @@ TEST_F(PlatformTest, TextModeOpensAreRefused) {
     write_file("settings", {1});
     EXPECT_EQ(_sopen("settings", _O_RDONLY, _SH_DENYNO), -1);
 }
+
+struct OddFile {
+    const char* name;
+    std::function<void(const char*)> make;
+};
+
+class OddFileTest : public PlatformTest, public ::testing::WithParamInterface<OddFile> {};
+
+// A FIFO, a device or a folder where a module expects its file neither blocks nor is read
+// for ever: it is refused as Windows refuses to open it.
+TEST_P(OddFileTest, IsRefusedWithoutBlocking) {
+    GetParam().make("odd");
+    errno = 0;
+    EXPECT_EQ(_sopen("odd", _O_RDONLY | _O_BINARY, _SH_DENYNO), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(_sopen("odd", _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE), -1);
+    char path[] = "odd";
+    EXPECT_EQ(mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest,
+                         ::testing::Values(OddFile{"folder", [](const char* p) { std::filesystem::create_directory(p); }},
+                                           OddFile{"fifo", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0600), 0); }},
+                                           OddFile{"device", [](const char* p) { std::filesystem::create_symlink("/dev/zero", p); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformTest, FindChunkSkipsPaddedChunksAndStaysInsideItsParent) {
     write_file("a.wav", riff_file("WAVE", {{"odd ", Bytes(3, 9)}, {"fmt ", pcm_format()}}));
