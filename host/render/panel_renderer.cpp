@@ -15,16 +15,34 @@ PanelRenderer::PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int
 }
 
 PanelRenderer::~PanelRenderer() {
-    for (auto& slot : slots_) cairo_surface_destroy(slot->picture);
+    for (auto& slot : slots_) {
+        if (slot->picture != nullptr) cairo_surface_destroy(slot->picture);
+    }
     cairo_surface_destroy(surface_);
 }
 
 void PanelRenderer::add(host::PlacedGauge& gauge, int x, int y, int width) {
     const double scale = scale_for_width(gauge, width);
-    const int drawn_width = std::max(1, static_cast<int>(std::lround(gauge.face_width * scale)));
-    const int drawn_height = std::max(1, static_cast<int>(std::lround(gauge.face_height * scale)));
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn_width, drawn_height);
-    slots_.push_back(std::make_unique<Slot>(Slot{&gauge, x, y, drawn_width, drawn_height, scale, picture, {}}));
+    const DrawnSize drawn = drawn_size(gauge, scale);
+    // A picture no larger than the panel, whatever size the gauge is drawn at.
+    const int left = std::clamp(x, 0, width_), top = std::clamp(y, 0, height_);
+    const int right = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + drawn.width, 0, width_));
+    const int bottom = static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + drawn.height, 0, height_));
+    const std::string name = gauge.module->name + "!" + gauge.name();
+    cairo_surface_t* picture = nullptr;
+    if (right <= left || bottom <= top) {
+        undrawn_.push_back(name + " lies wholly outside the " + std::to_string(width_) + "x" + std::to_string(height_) + " panel");
+    } else {
+        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            undrawn_.push_back(name + ": a picture of " + std::to_string(right - left) + "x" + std::to_string(bottom - top) +
+                               " pixels cannot be had: " + cairo_status_to_string(cairo_surface_status(picture)));
+            cairo_surface_destroy(picture);
+            picture = nullptr;
+        }
+    }
+    slots_.push_back(std::make_unique<Slot>(
+        Slot{&gauge, x, y, left, top, right - left, bottom - top, scale, picture, {}}));
     drawn_once_ = false;
 }
 
@@ -37,12 +55,14 @@ int PanelRenderer::render(bool everything) {
 
     std::vector<const Slot*> redrawn;
     for (auto& slot : slots_) {
+        if (slot->picture == nullptr) continue;
         const bool changed = slot->look.changed(*slot->gauge, lights_on);
         if (!changed && !everything) continue;
         cairo_t* cr = cairo_create(slot->picture);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_translate(cr, slot->x - slot->shown_x, slot->y - slot->shown_y);
         cairo_scale(cr, slot->scale, slot->scale);
         draw_gauge(cr, panel_, *slot->gauge, pictures_, lights_on);
         cairo_destroy(cr);
@@ -51,7 +71,7 @@ int PanelRenderer::render(bool everything) {
     }
     if (everything) compose(0, 0, width_, height_, lights_on);
     else {
-        for (const Slot* slot : redrawn) compose(slot->x, slot->y, slot->width, slot->height, lights_on);
+        for (const Slot* slot : redrawn) compose(slot->shown_x, slot->shown_y, slot->shown_width, slot->shown_height, lights_on);
     }
     return static_cast<int>(redrawn.size());
 }
@@ -65,9 +85,10 @@ void PanelRenderer::compose(int x, int y, int width, int height, bool lights_on)
     cairo_set_source_rgb(cr, background.red, background.green, background.blue);
     cairo_paint(cr);
     for (const auto& slot : slots_) {
-        const bool overlaps = slot->x < x + width && x < slot->x + slot->width && slot->y < y + height && y < slot->y + slot->height;
-        if (!overlaps) continue;
-        cairo_set_source_surface(cr, slot->picture, slot->x, slot->y);
+        const bool overlaps = slot->shown_x < x + width && x < slot->shown_x + slot->shown_width && slot->shown_y < y + height &&
+                              y < slot->shown_y + slot->shown_height;
+        if (slot->picture == nullptr || !overlaps) continue;
+        cairo_set_source_surface(cr, slot->picture, slot->shown_x, slot->shown_y);
         cairo_paint(cr);
     }
     cairo_destroy(cr);

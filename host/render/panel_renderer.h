@@ -6,6 +6,7 @@
 #include "gauge_renderer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace render {
@@ -19,8 +20,12 @@ public:
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
     // Places a drawn gauge with its top left corner at (x, y), `width` pixels wide with
-    // its face's proportions (native size when 0).
+    // its face's proportions (native size when 0). Its picture covers only the part that
+    // lies on the panel; a gauge wholly off the panel, or whose picture cannot be had, is
+    // not drawn and is named in undrawn().
     void add(host::PlacedGauge& gauge, int x, int y, int width);
+    // What could not be drawn, one line per gauge.
+    const std::vector<std::string>& undrawn() const { return undrawn_; }
 
     // Draws what changed since the last frame (everything when `everything`); returns
     // the number of gauges drawn.
@@ -33,9 +38,10 @@ public:
 private:
     struct Slot {
         host::PlacedGauge* gauge;
-        int x, y, width, height;
+        int x, y;                                        // the gauge's top left corner
+        int shown_x, shown_y, shown_width, shown_height; // its part on the panel
         double scale;
-        cairo_surface_t* picture;
+        cairo_surface_t* picture;                        // of the shown part, or none
         GaugeLook look;
     };
     void compose(int x, int y, int width, int height, bool lights_on);
@@ -46,6 +52,7 @@ private:
     std::uint32_t background_;
     cairo_surface_t* surface_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<std::string> undrawn_;
     bool drawn_once_ = false;
     bool last_lights_ = false;
 };

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -114,5 +117,68 @@ TEST_F(PlatformTest, RecordsWhatThePlayedBufferSoundsAtTheClocksMoments) {
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), data.begin() + 4400)); // no second copy mixed in
     EXPECT_EQ(data[5200], 0x80);
 }
+
+struct RecordingCase {
+    const char* name;
+    WAVEFORMATEX format;      // of the buffer that plays; a zero rate: nothing plays
+    double seconds;           // how long the recording runs
+    std::uint64_t data_bytes; // what the file's data chunk holds; 0 with `refused`
+    bool refused;
+};
+
+class RecordingLength : public PlatformTest, public ::testing::WithParamInterface<RecordingCase> {};
+
+// Whatever its length the recording is a correct WAV file, or none at all with the
+// reason: never one whose size fields wrapped, never one cut short.
+TEST_P(RecordingLength, GivesACorrectFileOrNoneWithTheReason) {
+    const RecordingCase& take = GetParam();
+    platform::set_clock(0);
+    ASSERT_TRUE(platform::start_recording("take.wav"));
+    IDirectSound* device = nullptr;
+    IDirectSoundBuffer* buffer = nullptr;
+    const bool plays = take.format.nSamplesPerSec != 0;
+    if (plays) {
+        ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
+        WAVEFORMATEX format = take.format;
+        DSBUFFERDESC description{20, DSBCAPS_STATIC, 4u * format.nBlockAlign, 0, &format};
+        ASSERT_EQ(device->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    }
+    platform::set_clock(take.seconds);
+    platform::RecordingReport report;
+    EXPECT_EQ(platform::stop_recording(&report), !take.refused) << report.problem;
+    EXPECT_EQ(report.sound_recorded, plays);
+    if (plays) {
+        buffer->Release();
+        device->Release();
+    }
+    if (take.refused) {
+        EXPECT_THAT(report.problem, ::testing::HasSubstr("longer than the 4 GiB a WAV file can hold"));
+        EXPECT_FALSE(std::filesystem::exists("take.wav"));
+        return;
+    }
+    const auto size = std::filesystem::file_size("take.wav");
+    EXPECT_EQ(size, 44 + take.data_bytes + take.data_bytes % 2);
+    Bytes header(44);
+    std::ifstream("take.wav", std::ios::binary).read(reinterpret_cast<char*>(header.data()), 44);
+    auto u32_at = [&](std::size_t at) { return std::uint32_t(header[at] | header[at + 1] << 8 | header[at + 2] << 16 | std::uint32_t(header[at + 3]) << 24); };
+    EXPECT_EQ(u32_at(4), size - 8);
+    EXPECT_EQ(u32_at(40), take.data_bytes);
+    std::filesystem::remove("take.wav");
+}
+
+constexpr WAVEFORMATEX NOTHING_PLAYS{};
+constexpr WAVEFORMATEX MONO_8K{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+constexpr WAVEFORMATEX STEREO_200K{WAVE_FORMAT_PCM, 2, 200000, 800000, 4, 16, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RecordingLength,
+    ::testing::Values(RecordingCase{"empty", NOTHING_PLAYS, 0, 0, false},
+                      RecordingCase{"silence", NOTHING_PLAYS, 1, 44100, false},
+                      RecordingCase{"odd_bytes", MONO_8K, 1.000125, 8001, false},
+                      RecordingCase{"an_hour", MONO_8K, 3600, 28800000, false},
+                      RecordingCase{"past_4_GiB", STEREO_200K, 5368.8, 0, true},
+                      RecordingCase{"a_day", STEREO_200K, 86400, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
