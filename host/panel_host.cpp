@@ -2,8 +2,8 @@
 
 #include "calibration.h"
 #include "dib.h"
-#include "input_file.h"
 #include "numbers.h"
+#include "quoted_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +289,7 @@ void PanelHost::fault(const std::string& what) {
 LoadedModule& PanelHost::load_module(const std::string& path) {
     auto module = std::make_unique<LoadedModule>();
     module->name = std::filesystem::path(path).stem().string();
-    const std::string refusal = "module " + host::quoted(module->name) + " (" + host::escaped(path, MAX_QUOTED_PATH) + ") refused: ";
+    const std::string refusal = "module " + text::quoted(module->name) + " (" + text::escaped(path, MAX_QUOTED_PATH) + ") refused: ";
     try {
         module->file = std::make_unique<ModuleFile>(path, [](const ModuleImage& image) { check_module(image); });
         module->records = check_module(*module->file);
@@ -339,11 +339,11 @@ bool is_plain_module_name(const std::string& name) {
 
 PlacedGauge& PanelHost::place(const std::string& module_and_gauge) {
     auto bang = module_and_gauge.find('!');
-    if (bang == std::string::npos) throw ModuleError(host::quoted(module_and_gauge) + " is not of the form module!gauge");
+    if (bang == std::string::npos) throw ModuleError(text::quoted(module_and_gauge) + " is not of the form module!gauge");
     std::string module_name = module_and_gauge.substr(0, bang);
     // Panel files may come from anyone: only the gauges folder's own modules run.
     if (!is_plain_module_name(module_name)) {
-        throw ModuleError("module name " + host::quoted(module_name) +
+        throw ModuleError("module name " + text::quoted(module_name) +
                           " is not a plain name (letters, digits, _ and -) of a module in the gauges folder");
     }
     LoadedModule* module = find_module(module_name);
@@ -356,7 +356,7 @@ PlacedGauge& PanelHost::place(const std::string& module_and_gauge) {
 PlacedGauge& PanelHost::place(LoadedModule& module, const std::string& gauge_name) {
     auto found = std::ranges::find_if(module.records.gauges, [&](const CheckedGauge& g) { return lower(g.name) == lower(gauge_name); });
     if (found == module.records.gauges.end()) {
-        throw ModuleError("module " + host::quoted(module.name) + " has no gauge " + host::quoted(gauge_name));
+        throw ModuleError("module " + text::quoted(module.name) + " has no gauge " + text::quoted(gauge_name));
     }
     auto placed = std::make_unique<PlacedGauge>();
     PlacedGauge& gauge = *placed;

@@ -1,5 +1,6 @@
 #include "panel_job.h"
 
+#include "message_boxes.h"
 #include "output_folder.h"
 #include "platform_control.h"
 #include "png_writer.h"
@@ -100,13 +101,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     // The sound device runs on the scenario's clock; message boxes go to the log.
     platform::reset();
     platform::set_clock(0);
-    platform::set_message_handler([&log](const platform::MessageRecord& message) {
-        log << "message box \"" << message.caption << "\": " << message.text << "\n";
-        return IDOK;
-    });
-    struct HandlerRelease {
-        ~HandlerRelease() { platform::set_message_handler(nullptr); }
-    } handler_release;
+    const host::MessageBoxEcho message_boxes(log);
 
     host::PanelHost panel(options.gauges_folder);
     const PlacedPanel placed = place_panel(panel, panel_file);

@@ -1,6 +1,6 @@
 #include "scenario.h"
 
-#include "input_file.h"
+#include "quoted_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,7 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         if (command == "set" || command == "ramp") {
             expect_words(4, "TIME set|ramp VARIABLE VALUE");
             const SimVarInfo* info = find_simvar(w[2].c_str());
-            if (info == nullptr) fail("unknown variable " + host::quoted(w[2]));
+            if (info == nullptr) fail("unknown variable " + text::quoted(w[2]));
             const double value = number_at(3, "the value");
             auto& keys = scenario.variables[info->id];
             if (!keys.empty() && keys.back().time > time) fail("keys of " + w[2] + " must come in time order");
@@ -69,7 +69,7 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         } else if (command == "key") {
             expect_words(4, "TIME key EVENT VALUE");
             const SimEventInfo* info = find_event(w[2].c_str());
-            if (info == nullptr) fail("unknown event " + host::quoted(w[2]));
+            if (info == nullptr) fail("unknown event " + text::quoted(w[2]));
             const double value = number_at(3, "the event value");
             if (value < 0 || value > 0xFFFFFFFFu || value != std::floor(value)) fail("the event value must be a whole number from 0");
             scenario.actions.push_back({ScenarioAction::KEY_EVENT, time, info->id, static_cast<u32>(value), false, {}, 0, 0, number});
@@ -87,10 +87,10 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
             expect_words(4, "TIME fail KEY on|off");
             int key = 0;
             if (!parse_int(w[2], key) || key <= 0) fail("the failure key must be a whole number from 1");
-            if (w[3] != "on" && w[3] != "off") fail("a failure is switched \"on\" or \"off\", not " + host::quoted(w[3]));
+            if (w[3] != "on" && w[3] != "off") fail("a failure is switched \"on\" or \"off\", not " + text::quoted(w[3]));
             scenario.actions.push_back({ScenarioAction::FAILURE, time, static_cast<u32>(key), 0, w[3] == "on", {}, 0, 0, number});
         } else {
-            fail("unknown command " + host::quoted(command) + " (set, ramp, key, click, fail)");
+            fail("unknown command " + text::quoted(command) + " (set, ramp, key, click, fail)");
         }
     }
     if (!has_duration) throw FileError(path, 0, "has no duration line");
@@ -117,7 +117,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel)
                     break;
                 }
             }
-            if (target == nullptr) throw FileError(scenario.path, action.line, "clicks " + host::escaped(action.gauge) + ", which the panel does not place");
+            if (target == nullptr) throw FileError(scenario.path, action.line, "clicks " + text::escaped(action.gauge) + ", which the panel does not place");
         }
         click_targets_.push_back(target);
     }
