@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
+  libcli11-dev
 )
 missing=()
 for package in "${packages[@]}"; do
