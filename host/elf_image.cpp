@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -31,7 +32,7 @@ constexpr unsigned char HOST_CLASS = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS3
 constexpr unsigned char HOST_BYTE_ORDER = ELFDATA2LSB;
 constexpr std::size_t MAX_PROGRAM_HEADERS = 64;
 constexpr std::size_t MAX_DYNAMIC_ENTRIES = 1024;
-constexpr std::size_t MAX_SYMBOLS = 1 << 20;
+constexpr std::size_t MAX_SYMBOLS = 1 << 16;
 constexpr std::size_t WORD = sizeof(ElfW(Addr));
 
 using Word = ElfW(Addr);
@@ -236,8 +237,13 @@ std::string_view find_section(std::string_view file, std::string_view name) {
     return {};
 }
 
+// calloc: a large image's untouched pages cost nothing.
+void InertImage::Release::operator()(void* memory) const { std::free(memory); }
+
 InertImage::InertImage(std::string_view file, const ElfLayout& layout)
-    : layout_(layout), size_(layout.highest - layout.lowest), memory_(new std::uint64_t[(size_ + 7) / 8]()) {
+    : layout_(layout), size_(layout.highest - layout.lowest),
+      memory_(static_cast<std::uint64_t*>(std::calloc((size_ + 7) / 8 + 1, sizeof(std::uint64_t)))) {
+    if (!memory_) refuse("has an image too large for the memory left");
     auto* bytes = reinterpret_cast<unsigned char*>(memory_.get());
     for (const ElfLayout::Load& load : layout_.loads) {
         std::memcpy(bytes + (load.address - layout_.lowest), file.data() + load.offset, load.file_size);

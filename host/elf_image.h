@@ -14,7 +14,7 @@ namespace host {
 
 // Largest module file and image the host takes: the six modules are a few megabytes.
 inline constexpr std::size_t MAX_MODULE_FILE_BYTES = 64 << 20;
-inline constexpr std::size_t MAX_MODULE_IMAGE_BYTES = 256 << 20;
+inline constexpr std::size_t MAX_MODULE_IMAGE_BYTES = 64 << 20;
 
 // A module's image in memory: where its segments lie and where its exports are. The
 // record checks read a module through this, whether the system loader placed it or the
@@ -83,7 +83,10 @@ private:
 
     ElfLayout layout_;
     std::size_t size_ = 0;
-    std::unique_ptr<std::uint64_t[]> memory_; // 8-byte aligned, as the records need
+    struct Release {
+        void operator()(void* memory) const;
+    };
+    std::unique_ptr<std::uint64_t[], Release> memory_; // zeroed, 8-byte aligned as the records need
 };
 
 } // namespace host

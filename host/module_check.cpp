@@ -19,6 +19,8 @@ public:
     template <typename T>
     T* record(T* pointer, const std::string& what) {
         if (pointer == nullptr || !file_.holds(pointer, sizeof(T))) refuse(what + " lies outside the module");
+        // A compiler places every record on its boundary; reading one off it is undefined.
+        if (reinterpret_cast<std::uintptr_t>(pointer) % alignof(T) != 0) refuse(what + " is misaligned");
         return pointer;
     }
 

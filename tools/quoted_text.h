@@ -9,7 +9,8 @@
 namespace text {
 
 // The text with every byte outside printable ASCII, the quote and the backslash escaped
-// (\xNN, \", \\), its first `longest` bytes only, with "..." after when it was longer.
+// (\xNN, \", \\), cut after at most `longest` characters of the result, with "..." after
+// when it was longer.
 std::string escaped(std::string_view text, std::size_t longest = 60);
 // The same in double quotes.
 std::string quoted(std::string_view text, std::size_t longest = 60);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ranges>
 
 namespace job {
 
@@ -59,10 +58,10 @@ PanelFile parse_panel_file(const std::string& path, const std::vector<std::strin
                 fail("size_mm takes width,height in pixels (1 to " + std::to_string(MAX_PANEL_PIXELS) + "), not " + text::quoted(value));
             }
         } else if (key == "background_color") {
-            int rgb[3];
-            if (fields.size() != 3 || !std::ranges::all_of(std::views::iota(0, 3), [&](int i) {
-                    return parse_int(fields[i], rgb[i]) && rgb[i] >= 0 && rgb[i] <= 255;
-                })) {
+            int rgb[3] = {};
+            bool valid = fields.size() == 3;
+            for (std::size_t i = 0; valid && i < 3; ++i) valid = parse_int(fields[i], rgb[i]) && rgb[i] >= 0 && rgb[i] <= 255;
+            if (!valid) {
                 fail("background_color takes red,green,blue from 0 to 255, not " + text::quoted(value));
             }
             panel.background = static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"long_line", [](const fs::path& p) { write(p, "[Window00]\n" + std::string(job::MAX_LINE_LENGTH + 1, 'g') + "\n"); },
                   ":2: is longer than 4096 characters"},
         InputCase{"damaged_bytes", [](const fs::path& p) { write(p, "\x01\xFF" + std::string(300, 'x') + "\"\n"); },
+                  ":1: "},
+        InputCase{"many_damaged_bytes", [](const fs::path& p) { write(p, "gauge00=" + std::string(300, '\xFF') + "," + std::string(300, '\x01') + "\n"); },
                   ":1: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
