@@ -91,20 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"segment_sizes",
                     [](std::string& f) {
                         const std::size_t at = load_segment(f);
-                        set_field<ElfW(Xword)>(f, at + offsetof(ElfW(Phdr), p_filesz), field_at<ElfW(Phdr)>(f, at).p_memsz + 1);
+                        set_field<decltype(ElfW(Phdr)::p_filesz)>(f, at + offsetof(ElfW(Phdr), p_filesz), field_at<ElfW(Phdr)>(f, at).p_memsz + 1);
                     },
                     "holds more in the file than in memory"},
         DamagedFile{"huge_segment",
-                    [](std::string& f) { set_field<ElfW(Xword)>(f, load_segment(f) + offsetof(ElfW(Phdr), p_memsz), ElfW(Xword)(1) << 40); },
+                    [](std::string& f) { set_field<decltype(ElfW(Phdr)::p_memsz)>(f, load_segment(f) + offsetof(ElfW(Phdr), p_memsz), decltype(ElfW(Phdr)::p_memsz)(-1) / 2); },
                     "lies beyond"},
         DamagedFile{"dynamic_outside",
-                    [](std::string& f) { set_field<ElfW(Off)>(f, dynamic_segment(f) + offsetof(ElfW(Phdr), p_offset), f.size() - 8); },
+                    [](std::string& f) { set_field<decltype(ElfW(Phdr)::p_offset)>(f, dynamic_segment(f) + offsetof(ElfW(Phdr), p_offset), f.size() - 8); },
                     "is cut short: the dynamic section"},
         DamagedFile{"dynamic_unterminated",
                     [](std::string& f) {
                         const auto dynamic = field_at<ElfW(Phdr)>(f, dynamic_segment(f));
                         for (std::size_t at = dynamic.p_offset; at + sizeof(ElfW(Dyn)) <= dynamic.p_offset + dynamic.p_filesz; at += sizeof(ElfW(Dyn))) {
-                            if (field_at<ElfW(Dyn)>(f, at).d_tag == DT_NULL) set_field<ElfW(Sxword)>(f, at, DT_DEBUG);
+                            if (field_at<ElfW(Dyn)>(f, at).d_tag == DT_NULL) set_field<decltype(ElfW(Dyn)::d_tag)>(f, at, DT_DEBUG);
                         }
                     },
                     "without its end entry"}),
