@@ -7,8 +7,8 @@
 //       places the gauges, sets the variables (by catalogue name or id), runs update
 //       cycles (clicks between the first and the second), and prints element states
 #include "command_line.h"
-#include "message_boxes.h"
 #include "panel_host.h"
+#include "platform_echo.h"
 #include "quoted_text.h"
 
 #include <iostream>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     run_command->add_option("MODULE!GAUGE", options.gauges, "gauges to place")->required();
 
     return cli::run(app, argc, argv, [&](std::ostream& out) {
-        const host::MessageBoxEcho message_boxes(std::cerr);
+        const host::PlatformEcho platform_echo(std::cerr);
         return list_command->parsed() ? list(out, files) : run(out, options);
     });
 }

@@ -61,6 +61,10 @@ PLATFORM_CONTROL_API void clear_messages();
 // Without a handler boxes are answered IDOK at once.
 PLATFORM_CONTROL_API void set_message_handler(std::function<int(const MessageRecord&)> handler);
 
+// Who hears of what a service refuses without the module being able to tell the pilot
+// (the sound device refusing a tone it cannot play); nobody by default.
+PLATFORM_CONTROL_API void set_refusal_handler(std::function<void(const std::string& refusal)> handler);
+
 // ---- what is open --------------------------------------------------------------------
 struct OpenObjects {
     unsigned global_blocks = 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string>
 
 using platform::detail::enter;
 using platform::detail::now;
@@ -310,7 +311,14 @@ public:
             description->lpwfxFormat == nullptr) {
             return DSERR_INVALIDPARAM;
         }
-        if (!supported_pcm(*description->lpwfxFormat)) return DSERR_BADFORMAT;
+        if (!supported_pcm(*description->lpwfxFormat)) {
+            const WAVEFORMATEX& format = *description->lpwfxFormat;
+            platform::detail::refuse("the sound device cannot play a tone of format " + std::to_string(format.wFormatTag) + ", " +
+                                     std::to_string(format.nChannels) + " channels, " + std::to_string(format.wBitsPerSample) +
+                                     " bits, " + std::to_string(format.nSamplesPerSec) +
+                                     " samples per second (it plays PCM of 8 or 16 bits, 1 or 2 channels, 100 to 200000 samples per second)");
+            return DSERR_BADFORMAT;
+        }
         *buffer = new SoundBuffer(*description->lpwfxFormat, description->dwFlags, description->dwBufferBytes);
         return DS_OK;
     }

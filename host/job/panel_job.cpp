@@ -1,8 +1,8 @@
 #include "panel_job.h"
 
-#include "message_boxes.h"
 #include "output_folder.h"
 #include "platform_control.h"
+#include "platform_echo.h"
 #include "png_writer.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     // The sound device runs on the scenario's clock; message boxes go to the log.
     platform::reset();
     platform::set_clock(0);
-    const host::MessageBoxEcho message_boxes(log);
+    const host::PlatformEcho platform_echo(log);
 
     host::PanelHost panel(options.gauges_folder);
     const PlacedPanel placed = place_panel(panel, panel_file);

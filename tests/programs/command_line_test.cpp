@@ -28,11 +28,17 @@ std::string read_text(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs a shell command line in an empty folder of its own.
-Outcome run(const std::string& command) {
+using Files = std::vector<std::pair<std::string, std::string>>; // path, content
+
+// Runs a shell command line in a folder of its own holding only `files`.
+Outcome run(const std::string& command, const Files& files = {}) {
     const fs::path folder = fs::path(testing::TempDir()) / ("programs_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    for (const auto& [path, content] : files) {
+        fs::create_directories((folder / path).parent_path());
+        std::ofstream(folder / path, std::ios::binary) << content;
+    }
     const std::string shell = "cd '" + folder.string() + "' && { " + command + "; } >stdout 2>stderr";
     const int raw = std::system(shell.c_str());
     Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(folder / "stdout"), read_text(folder / "stderr")};
@@ -49,12 +55,13 @@ struct CommandCase {
     int status;
     const char* in_stdout;
     const char* in_stderr;
+    Files files = {};
 };
 
 class Command : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(Command, AnswersAsItShould) {
-    const Outcome outcome = run(GetParam().command);
+    const Outcome outcome = run(GetParam().command, GetParam().files);
     EXPECT_EQ(outcome.status, GetParam().status) << outcome.err;
     EXPECT_THAT(outcome.out, HasSubstr(GetParam().in_stdout));
     EXPECT_THAT(outcome.err, HasSubstr(GetParam().in_stderr));
@@ -99,15 +106,54 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"module_path_refused", RUN + "/tmp/Fixture!alpha", 1, "", "is not a plain name"},
         CommandCase{"animation_scale_junk", PANELJOB + " --panel p --scenario s --animation-scale 0.5x", 2, "", "--animation-scale: '0.5x' is not a number"},
         CommandCase{"panel_missing", PANELJOB + " --panel p --scenario s", 1, "", "paneljob: p: cannot be opened: No such file or directory"},
-        CommandCase{"tone_to_a_full_disk", TONE_TOOL + " --out /dev/full", 1, "", "/dev/full: cannot be written: No space left on device"}),
+        CommandCase{"tone_to_a_full_disk", TONE_TOOL + " --out /dev/full", 1, "", "/dev/full: cannot be written: No space left on device"},
+        CommandCase{"gauge_off_the_panel", PANELJOB + " --gauges " + GAUGES + " --panel p.cfg --scenario s.txt --out out", 3,
+                    "1 frames", "paneljob: not drawn: Fixture!beta lies wholly outside the 200x100 panel",
+                    {{"p.cfg", "[Window00]\nsize_mm=200,100\ngauge00=Fixture!alpha,0,0\ngauge01=Fixture!beta,500,500\n"},
+                     {"s.txt", "duration 0.1\n"}}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(MessageBoxes, AMissingToneIsToldOnceOnTheCommandLine) {
-    const Outcome outcome = run(RUN + "Zorvane!ZEVA_TRX_410 Zorvane!ZEVA_TRX_410");
-    const std::string told = "Sound-File ungueltig";
-    const auto first = outcome.err.find(told);
-    ASSERT_NE(first, std::string::npos) << outcome.err;
-    EXPECT_EQ(outcome.err.find(told, first + 1), std::string::npos) << outcome.err;
+// A PCM tone of 24-bit samples: the file is valid, the sound device cannot play it.
+std::string tone_of_24_bits() {
+    std::string wave = "RIFF";
+    auto put = [&wave](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wave += static_cast<char>(value >> (8 * i));
+    };
+    put(4 + 24 + 8 + 6, 4);
+    wave += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(8000, 4);
+    put(24000, 4);
+    put(3, 2);
+    put(24, 2);
+    wave += "data";
+    put(6, 4);
+    return wave + std::string(6, '\x10');
 }
+
+struct ToneCase {
+    const char* name;
+    Files files;
+    const char* told;
+};
+
+class ToneProblem : public ::testing::TestWithParam<ToneCase> {};
+
+// Told on the command line once, however many copies of the radio altimeter meet it.
+TEST_P(ToneProblem, IsToldOnceOnTheCommandLine) {
+    const Outcome outcome = run(RUN + "Zorvane!ZEVA_TRX_410 Zorvane!ZEVA_TRX_410", GetParam().files);
+    const auto first = outcome.err.find(GetParam().told);
+    ASSERT_NE(first, std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find(GetParam().told, first + 1), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ToneProblem,
+                         ::testing::Values(ToneCase{"missing", {}, "message box \"Soundlib-Fehler\": \"Sound-File ungueltig\\x0A\""},
+                                           ToneCase{"not_a_wave", {{"Sound/RA_BEEP.WAV", "RIFF"}}, "Sound-File ungueltig"},
+                                           ToneCase{"not_playable", {{"Sound/RA_BEEP.WAV", tone_of_24_bits()}},
+                                                    "the sound device cannot play a tone of format 1, 1 channels, 24 bits"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
