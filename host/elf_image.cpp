@@ -247,8 +247,8 @@ InertImage::InertImage(std::string_view file, const ElfLayout& layout)
     auto* bytes = reinterpret_cast<unsigned char*>(memory_.get());
     for (const ElfLayout::Load& load : layout_.loads) {
         std::memcpy(bytes + (load.address - layout_.lowest), file.data() + load.offset, load.file_size);
-        const std::uintptr_t begin = bias() + load.address;
-        segments_.push_back({begin, begin + load.memory_size, load.executable});
+        const std::uintptr_t begin = bias() + static_cast<std::uintptr_t>(load.address);
+        segments_.push_back({begin, begin + static_cast<std::uintptr_t>(load.memory_size), load.executable});
     }
     relocate();
     check_start_routines();
@@ -328,7 +328,9 @@ void InertImage::relocate_relative_bitmaps() {
 // The routines the system loader runs on opening the file must be the module's own code.
 void InertImage::check_start_routines() const {
     for (std::uint64_t routine : {layout_.init, layout_.fini}) {
-        if (routine != 0 && !holds_code(reinterpret_cast<const void*>(bias() + routine))) refuse("has a start or end routine outside its code");
+        if (routine != 0 && !holds_code(reinterpret_cast<const void*>(bias() + static_cast<std::uintptr_t>(routine)))) {
+            refuse("has a start or end routine outside its code");
+        }
     }
     for (const ElfLayout::Table& table : {layout_.init_array, layout_.fini_array, layout_.preinit_array}) {
         for (std::uint64_t at = 0; at + WORD <= table.size; at += WORD) {
