@@ -34,7 +34,8 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         if (w.empty()) continue;
         auto number_at = [&](std::size_t i, const char* what) {
             double value = 0;
-            if (i >= w.size() || !parse_number(w[i], value)) fail(std::string(what) + " is missing or not a number");
+            if (i >= w.size()) fail(std::string(what) + " is missing or not a number");
+            if (!parse_number(w[i], value)) fail(std::string(what) + " is missing or not a number: " + text::quoted(w[i]));
             return value;
         };
         auto expect_words = [&](std::size_t count, const char* form) {
@@ -71,22 +72,22 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
             const SimEventInfo* info = find_event(w[2].c_str());
             if (info == nullptr) fail("unknown event " + text::quoted(w[2]));
             const double value = number_at(3, "the event value");
-            if (value < 0 || value > 0xFFFFFFFFu || value != std::floor(value)) fail("the event value must be a whole number from 0");
+            if (value < 0 || value > 0xFFFFFFFFu || value != std::floor(value)) fail("the event value must be a whole number from 0, not " + text::quoted(w[3]));
             scenario.actions.push_back({ScenarioAction::KEY_EVENT, time, info->id, static_cast<u32>(value), false, {}, 0, 0, number});
         } else if (command == "click") {
             if (w.size() != 5 && w.size() != 6) fail("expected \"TIME click MODULE!GAUGE X Y [TIMES]\"");
             ScenarioAction click{ScenarioAction::CLICK, time};
             click.gauge = w[2];
             click.line = number;
-            if (!parse_int(w[3], click.x) || !parse_int(w[4], click.y)) fail("the click point must be two whole numbers");
+            if (!parse_int(w[3], click.x) || !parse_int(w[4], click.y)) fail("the click point must be two whole numbers, not " + text::quoted(w[3] + " " + w[4]));
             if (w.size() == 6 && (!parse_int(w[5], click.repeat) || click.repeat < 1 || click.repeat > MAX_CLICK_REPEAT)) {
-                fail("a click repeats 1 to " + std::to_string(MAX_CLICK_REPEAT) + " times");
+                fail("a click repeats 1 to " + std::to_string(MAX_CLICK_REPEAT) + " times, not " + text::quoted(w[5]));
             }
             scenario.actions.push_back(click);
         } else if (command == "fail") {
             expect_words(4, "TIME fail KEY on|off");
             int key = 0;
-            if (!parse_int(w[2], key) || key <= 0) fail("the failure key must be a whole number from 1");
+            if (!parse_int(w[2], key) || key <= 0) fail("the failure key must be a whole number from 1, not " + text::quoted(w[2]));
             if (w[3] != "on" && w[3] != "off") fail("a failure is switched \"on\" or \"off\", not " + text::quoted(w[3]));
             scenario.actions.push_back({ScenarioAction::FAILURE, time, static_cast<u32>(key), 0, w[3] == "on", {}, 0, 0, number});
         } else {

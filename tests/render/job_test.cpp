@@ -132,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"duration 5\n1 click a!b 1 2 0", "s.txt:2: a click repeats 1 to 1000 times"},
                       BadText{"duration 5\n1 click a!b 1 y", "s.txt:2: the click point must be two whole numbers"},
                       BadText{"duration 5\n1 fail 20 maybe", "s.txt:2: a failure is switched \"on\" or \"off\""},
-                      BadText{"duration 5\n1 fail x on", "s.txt:2: the failure key must be a whole number from 1"},
+                      BadText{"duration 5\n1 fail x on", "s.txt:2: the failure key must be a whole number from 1, not \"x\""},
+                      BadText{"duration 5\n1 fail -3 on", "s.txt:2: the failure key must be a whole number from 1, not \"-3\""},
+                      BadText{"duration 5\n1 set VAR_AIRSPEED 12abc", "s.txt:2: the value is missing or not a number: \"12abc\""},
+                      BadText{"duration 5\n1 click a!b 1 2 -4", "s.txt:2: a click repeats 1 to 1000 times, not \"-4\""},
                       BadText{"duration 5\n1 jump VAR_AIRSPEED 1", "s.txt:2: unknown command \"jump\""}));
 
 struct ValueCase {
