@@ -41,8 +41,8 @@ declare -A sources=(
   [scenario]="$host_fuzz/scenario_fuzzer.cpp ${host_sources[*]}"
   [module_check]="$host_fuzz/module_check_fuzzer.cpp ${host_sources[*]}"
 )
-declare -A includes=([wav_loader]=$altimeter_fuzz [store_reader]=$altimeter_fuzz [panel_file]=$host_fuzz
-                     [scenario]=$host_fuzz [module_check]=$host_fuzz)
+declare -A includes=([wav_loader]="-I$altimeter_fuzz -I$module_dir" [store_reader]="-I$altimeter_fuzz -I$module_dir"
+                     [panel_file]="-I$host_fuzz" [scenario]="-I$host_fuzz" [module_check]="-I$host_fuzz")
 
 # Copies a target's seeds into its corpus (the repository's corpora stay small).
 seed() {
@@ -77,8 +77,8 @@ for target in "${targets[@]}"; do
   fi
   binary=$build_dir/${target}_fuzzer
   echo "== building $target"
-  # shellcheck disable=SC2086  # the source lists split into files
-  clang++ "${flags[@]}" -I"${includes[$target]}" -o "$binary" ${sources[$target]} -ldl
+  # shellcheck disable=SC2086  # the lists split into files and flags
+  clang++ "${flags[@]}" ${includes[$target]} -o "$binary" ${sources[$target]} -ldl
   corpus=$build_dir/corpus_$target
   mkdir -p "$corpus"
   seed "$corpus" "$target"
