@@ -96,7 +96,7 @@ void OutputFolder::claim() {
         const fs::path path = folder_ / name;
         if (!fs::exists(fs::symlink_status(path))) continue;
         const bool ours = listed(owned_, name) && looks_written_by_the_job(path, name);
-        if (listed(outputs_, name) && !ours) refused += "\n  " + path.string();
+        if (listed(outputs_, name) && !ours) refused += "\n  " + fs::absolute(path).string();
         // An earlier output someone has changed since is no longer ours to retire.
         if (!ours) std::erase(owned_, name);
     }
