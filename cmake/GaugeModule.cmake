@@ -34,7 +34,7 @@ function(gauge_artwork_program name sources libraries list_key out_program out_d
     set_property(GLOBAL PROPERTY GAUGE_ARTWORK_OWNER_${list_key} ${name})
     if(GAUGE_DRAWS_ARTWORK)
       add_executable(${program_name} ${sources} ${CMAKE_SOURCE_DIR}/tools/artwork_main.cpp)
-      target_link_libraries(${program_name} PRIVATE gauge_painter gauge_framework ${libraries})
+      target_link_libraries(${program_name} PRIVATE gauge_painter gauge_framework command_line ${libraries})
       target_include_directories(${program_name} PRIVATE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
       target_compile_definitions(${program_name} PRIVATE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
       set_target_properties(${program_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GAUGE_TOOLS_OUTPUT_DIR})

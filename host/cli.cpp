@@ -6,102 +6,114 @@
 //                 [--cycles N] MODULE!GAUGE...
 //       places the gauges, sets the variables (by catalogue name or id), runs update
 //       cycles (clicks between the first and the second), and prints element states
+#include "command_line.h"
 #include "panel_host.h"
+#include "platform_echo.h"
+#include "quoted_text.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-void print_gauge(host::PlacedGauge& gauge) {
-    std::cout << gauge.module->name << "!" << gauge.name() << " (version " << gauge.gauge->header->version << ", "
-              << gauge.face_width << "x" << gauge.face_height << ", " << gauge.elements.size() << " elements)\n";
-    for (const host::ElementState& state : gauge.elements) std::cout << "  " << host::describe(state) << "\n";
+constexpr long long MAX_CYCLES = 1000000;
+constexpr long long MAX_FACE_POINT = 1 << 20;
+
+void print_gauge(std::ostream& out, host::PlacedGauge& gauge) {
+    out << gauge.module->name << "!" << gauge.name() << " (version " << gauge.gauge->header->version << ", " << gauge.face_width
+        << "x" << gauge.face_height << ", " << gauge.elements.size() << " elements)\n";
+    for (const host::ElementState& state : gauge.elements) out << "  " << host::describe(state) << "\n";
 }
 
-u32 variable_id(const std::string& name) {
+// A variable by catalogue name or id.
+std::optional<u32> variable_id(const std::string& name) {
     if (const SimVarInfo* info = find_simvar(name.c_str())) return info->id;
-    std::size_t used = 0;
-    unsigned long id = std::stoul(name, &used, 0);
-    if (used != name.size() || id > host::MAX_VARIABLE_ID) throw std::invalid_argument("unknown variable " + name);
-    return static_cast<u32>(id);
+    if (!cli::whole_number_problem(name, 0, host::MAX_VARIABLE_ID).empty()) return std::nullopt;
+    return static_cast<u32>(std::stoul(name));
 }
 
-int list(const std::vector<std::string>& files) {
+// "VAR=VALUE": the problem with it, or an empty string.
+std::string setting_problem(const std::string& setting) {
+    const auto equals = setting.find('=');
+    if (equals == std::string::npos) return text::quoted(setting) + " is not VAR=VALUE";
+    const std::string name = setting.substr(0, equals);
+    if (!variable_id(name)) return "unknown variable " + text::quoted(name);
+    return cli::number_problem(setting.substr(equals + 1));
+}
+
+// "X,Y": the problem with it, or an empty string.
+std::string click_problem(const std::string& point) {
+    const auto comma = point.find(',');
+    if (comma == std::string::npos) return text::quoted(point) + " is not X,Y";
+    std::string problem = cli::whole_number_problem(point.substr(0, comma), -MAX_FACE_POINT, MAX_FACE_POINT);
+    return problem.empty() ? cli::whole_number_problem(point.substr(comma + 1), -MAX_FACE_POINT, MAX_FACE_POINT) : problem;
+}
+
+CLI::Validator checked_by(std::string (*problem)(const std::string&), const char* form) {
+    return CLI::Validator([problem](std::string& given) { return problem(given); }, form);
+}
+
+int list(std::ostream& out, const std::vector<std::string>& files) {
     host::PanelHost panel;
     for (const std::string& file : files) {
         host::LoadedModule& module = panel.load_module(file);
-        for (const auto& gauge : module.records.gauges) {
-            host::PlacedGauge& placed = panel.place(module, gauge.name);
-            print_gauge(placed);
-        }
+        for (const auto& gauge : module.records.gauges) print_gauge(out, panel.place(module, gauge.name));
     }
     return 0;
 }
 
-int run(const std::vector<std::string>& args) {
+struct RunOptions {
     std::string folder = "gauges";
-    std::vector<std::pair<u32, double>> settings;
+    std::vector<std::string> settings, clicks, gauges;
     std::vector<u32> failures;
-    std::vector<std::pair<int, int>> clicks;
     int cycles = 1;
-    std::vector<std::string> gauges;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-            return args[++i];
-        };
-        if (args[i] == "--gauges") folder = value();
-        else if (args[i] == "--cycles") cycles = std::stoi(value());
-        else if (args[i] == "--fail") failures.push_back(static_cast<u32>(std::stoul(value(), nullptr, 0)));
-        else if (args[i] == "--set") {
-            const std::string& setting = value();
-            auto eq = setting.find('=');
-            if (eq == std::string::npos) throw std::invalid_argument("--set takes VAR=VALUE");
-            settings.emplace_back(variable_id(setting.substr(0, eq)), std::stod(setting.substr(eq + 1)));
-        } else if (args[i] == "--click") {
-            const std::string& point = value();
-            auto comma = point.find(',');
-            if (comma == std::string::npos) throw std::invalid_argument("--click takes X,Y");
-            clicks.emplace_back(std::stoi(point.substr(0, comma)), std::stoi(point.substr(comma + 1)));
-        } else gauges.push_back(args[i]);
+};
+
+int run(std::ostream& out, const RunOptions& options) {
+    host::PanelHost panel(options.folder);
+    for (const std::string& setting : options.settings) {
+        const auto equals = setting.find('=');
+        panel.sim().set(*variable_id(setting.substr(0, equals)), std::stod(setting.substr(equals + 1)));
     }
-    host::PanelHost panel(folder);
-    for (auto [id, v] : settings) panel.sim().set(id, v);
-    for (u32 key : failures) panel.sim().set_failure(key, true);
-    for (const std::string& name : gauges) panel.place(name);
-    for (int cycle = 0; cycle < cycles; ++cycle) {
+    for (u32 key : options.failures) panel.sim().set_failure(key, true);
+    for (const std::string& name : options.gauges) panel.place(name);
+    for (int cycle = 0; cycle < options.cycles; ++cycle) {
         panel.step(1.0 / host::TICKS_PER_SECOND);
-        if (cycle == 0) {
-            for (auto [x, y] : clicks) {
-                for (const auto& gauge : panel.placed()) panel.click(*gauge, x, y);
-            }
+        if (cycle != 0) continue;
+        for (const std::string& point : options.clicks) {
+            const auto comma = point.find(',');
+            for (const auto& gauge : panel.placed()) panel.click(*gauge, std::stoi(point.substr(0, comma)), std::stoi(point.substr(comma + 1)));
         }
     }
-    for (const auto& gauge : panel.placed()) print_gauge(*gauge);
-    for (const host::Fault& fault : panel.faults()) {
-        std::cout << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
-    }
+    for (const auto& gauge : panel.placed()) print_gauge(out, *gauge);
+    for (const host::Fault& fault : panel.faults()) out << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
     return panel.faults().empty() ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    try {
-        if (args.size() >= 2 && args[0] == "list") return list({args.begin() + 1, args.end()});
-        if (args.size() >= 2 && args[0] == "run") return run({args.begin() + 1, args.end()});
-    } catch (const std::exception& error) {
-        std::cerr << "gaugehost: " << error.what() << "\n";
-        return 1;
-    }
-    std::cerr << "usage: gaugehost list MODULE_FILE...\n"
-                 "       gaugehost run [--gauges DIR] [--set VAR=VALUE]... [--fail KEY]... [--click X,Y]... "
-                 "[--cycles N] MODULE!GAUGE...\n";
-    return 2;
+    CLI::App app("The panel host: lists gauge modules and runs their gauges.", "gaugehost");
+    cli::set_up(app);
+    app.require_subcommand(1);
+
+    std::vector<std::string> files;
+    CLI::App* list_command = app.add_subcommand("list", "the gauges of each module and their element trees");
+    list_command->add_option("MODULE_FILE", files, "module files")->required();
+
+    RunOptions options;
+    CLI::App* run_command = app.add_subcommand("run", "places gauges, runs update cycles and prints element states");
+    run_command->add_option("--gauges", options.folder, "the gauges folder")->capture_default_str();
+    run_command->add_option("--set", options.settings, "sets a variable (catalogue name or id)")->check(checked_by(setting_problem, "VAR=VALUE"));
+    run_command->add_option("--fail", options.failures, "switches a failure condition on")->check(cli::whole_number(1, 0xFFFFFFFFll));
+    run_command->add_option("--click", options.clicks, "clicks a face point after the first cycle")->check(checked_by(click_problem, "X,Y"));
+    run_command->add_option("--cycles", options.cycles, "update cycles to run")->check(cli::whole_number(0, MAX_CYCLES))->capture_default_str();
+    run_command->add_option("MODULE!GAUGE", options.gauges, "gauges to place")->required();
+
+    return cli::run(app, argc, argv, [&](std::ostream& out) {
+        const host::PlatformEcho platform_echo(std::cerr);
+        return list_command->parsed() ? list(out, files) : run(out, options);
+    });
 }

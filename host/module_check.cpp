@@ -14,11 +14,13 @@ namespace {
 
 class Checker {
 public:
-    explicit Checker(const ModuleFile& file) : file_(file) {}
+    explicit Checker(const ModuleImage& file) : file_(file) {}
 
     template <typename T>
     T* record(T* pointer, const std::string& what) {
         if (pointer == nullptr || !file_.holds(pointer, sizeof(T))) refuse(what + " lies outside the module");
+        // A compiler places every record on its boundary; reading one off it is undefined.
+        if (reinterpret_cast<std::uintptr_t>(pointer) % alignof(T) != 0) refuse(what + " is misaligned");
         return pointer;
     }
 
@@ -175,12 +177,12 @@ private:
         if (count == 0 || count > MAX_PICTURES) refuse(what + " has " + std::to_string(count) + " pictures");
     }
 
-    const ModuleFile& file_;
+    const ModuleImage& file_;
 };
 
 } // namespace
 
-std::size_t check_mouse_list(const ModuleFile& file, const MouseRect* areas) {
+std::size_t check_mouse_list(const ModuleImage& file, const MouseRect* areas) {
     int open_parents = 0;
     for (std::size_t i = 0; i < MAX_MOUSE_ENTRIES; ++i) {
         if (areas == nullptr || !file.holds(areas + i, sizeof(MouseRect))) refuse("mouse-area list lies outside the module");
@@ -205,7 +207,7 @@ std::size_t check_mouse_list(const ModuleFile& file, const MouseRect* areas) {
     refuse("mouse-area list is not terminated within " + std::to_string(MAX_MOUSE_ENTRIES) + " entries");
 }
 
-CheckedModule check_module(const ModuleFile& file) {
+CheckedModule check_module(const ModuleImage& file) {
     Checker check(file);
     CheckedModule module;
     module.linkage = static_cast<LinkageRecord*>(file.symbol("Linkage"));

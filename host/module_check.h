@@ -3,7 +3,7 @@
 // every element tree is free of cycles.
 #pragma once
 
-#include "module_file.h"
+#include "elf_image.h"
 #include "panel_services.h"
 
 #include <string>
@@ -42,10 +42,10 @@ struct CheckedModule {
 };
 
 // Throws std::runtime_error naming the fault (the caller adds the module's name).
-CheckedModule check_module(const ModuleFile& file);
+CheckedModule check_module(const ModuleImage& image);
 
 // Checks a mouse-area list that a version-610 gauge hands over at run time; returns the
 // number of entries up to and including MOUSE_END, or throws.
-std::size_t check_mouse_list(const ModuleFile& file, const MouseRect* areas);
+std::size_t check_mouse_list(const ModuleImage& image, const MouseRect* areas);
 
 } // namespace host

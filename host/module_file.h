@@ -3,41 +3,37 @@
 #pragma once
 
 #include "bitmap_blob.h"
+#include "elf_image.h"
 
-#include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace host {
 
-class ModuleFile {
+class ModuleFile final : public ModuleImage {
 public:
-    // Opens the library; throws std::runtime_error with the loader's message on failure.
-    explicit ModuleFile(const std::string& path);
-    ~ModuleFile();
+    // Reads the file (a regular file of at most MAX_MODULE_FILE_BYTES), checks that it is
+    // a complete shared library for this host and hands an inert copy of its image to
+    // `check_before_loading`; only then does the system loader open it, so none of the
+    // module's code runs before the checks. Throws std::runtime_error with the reason
+    // when anything refuses the file.
+    explicit ModuleFile(const std::string& path,
+                        const std::function<void(const ModuleImage&)>& check_before_loading = {});
+    ~ModuleFile() override;
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
 
     const std::string& path() const { return path_; }
-    // The address of an exported symbol, or nullptr.
-    void* symbol(const char* name) const;
-    // True when [address, address + size) lies inside one loaded segment of the module.
-    bool holds(const void* address, std::size_t size) const;
-    // True when `address` lies inside an executable segment of the module.
-    bool holds_code(const void* address) const;
+    void* symbol(const char* name) const override;
     // The bitmaps the module file carries. Throws std::runtime_error when the file has
     // none or they are damaged.
     std::vector<EmbeddedBitmap> read_bitmaps() const;
 
 private:
-    struct Segment {
-        std::uintptr_t begin, end;
-        bool executable;
-    };
     std::string path_;
     void* handle_ = nullptr;
-    std::vector<Segment> segments_;
+    std::string bitmap_section_;
 };
 
 } // namespace host

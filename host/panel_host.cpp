@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "dib.h"
 #include "numbers.h"
+#include "quoted_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ private:
 };
 
 constexpr u32 HOST_OK = 1;
+constexpr std::size_t MAX_QUOTED_PATH = 200;
 constexpr u32 HOST_REFUSED = 0;
 
 std::string lower(std::string text) {
@@ -186,7 +188,7 @@ struct Services {
 
     // Names and cells must lie in the calling module: the host keeps them past the call.
     static bool module_text(const char* text, std::string& out) {
-        const ModuleFile& file = *current.module->file;
+        const ModuleImage& file = *current.module->file;
         for (std::size_t i = 0; i < MAX_NAME_LENGTH; ++i) {
             if (!file.holds(text + i, 1)) return false;
             if (text[i] == '\0') {
@@ -297,9 +299,9 @@ void PanelHost::fault(const std::string& what) {
 LoadedModule& PanelHost::load_module(const std::string& path) {
     auto module = std::make_unique<LoadedModule>();
     module->name = std::filesystem::path(path).stem().string();
-    const std::string refusal = "module \"" + module->name + "\" (" + path + ") refused: ";
+    const std::string refusal = "module " + text::quoted(module->name) + " (" + text::escaped(path, MAX_QUOTED_PATH) + ") refused: ";
     try {
-        module->file = std::make_unique<ModuleFile>(path);
+        module->file = std::make_unique<ModuleFile>(path, [](const ModuleImage& image) { check_module(image); });
         module->records = check_module(*module->file);
     } catch (const std::exception& error) {
         throw ModuleError(refusal + error.what());
@@ -340,10 +342,20 @@ LoadedModule* PanelHost::find_module(const std::string& name) {
     return nullptr;
 }
 
+bool is_plain_module_name(const std::string& name) {
+    return !name.empty() && name.size() <= MAX_NAME_LENGTH &&
+           std::ranges::all_of(name, [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+}
+
 PlacedGauge& PanelHost::place(const std::string& module_and_gauge) {
     auto bang = module_and_gauge.find('!');
-    if (bang == std::string::npos) throw ModuleError("\"" + module_and_gauge + "\" is not of the form module!gauge");
+    if (bang == std::string::npos) throw ModuleError(text::quoted(module_and_gauge) + " is not of the form module!gauge");
     std::string module_name = module_and_gauge.substr(0, bang);
+    // Panel files may come from anyone: only the gauges folder's own modules run.
+    if (!is_plain_module_name(module_name)) {
+        throw ModuleError("module name " + text::quoted(module_name) +
+                          " is not a plain name (letters, digits, _ and -) of a module in the gauges folder");
+    }
     LoadedModule* module = find_module(module_name);
     if (module == nullptr) {
         module = &load_module((std::filesystem::path(gauges_folder_) / (module_name + ".so")).string());
@@ -354,7 +366,7 @@ PlacedGauge& PanelHost::place(const std::string& module_and_gauge) {
 PlacedGauge& PanelHost::place(LoadedModule& module, const std::string& gauge_name) {
     auto found = std::ranges::find_if(module.records.gauges, [&](const CheckedGauge& g) { return lower(g.name) == lower(gauge_name); });
     if (found == module.records.gauges.end()) {
-        throw ModuleError("module \"" + module.name + "\" has no gauge \"" + gauge_name + "\"");
+        throw ModuleError("module " + text::quoted(module.name) + " has no gauge " + text::quoted(gauge_name));
     }
     auto placed = std::make_unique<PlacedGauge>();
     PlacedGauge& gauge = *placed;

@@ -76,6 +76,9 @@ struct MouseHit {
 
 MouseHit hit_test(const MouseRect* areas, int width, int height, int x, int y);
 
+// A module name as a panel may give it: letters, digits, '_' and '-', never a path.
+bool is_plain_module_name(const std::string& name);
+
 class ModuleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -60,6 +60,20 @@ std::string host_path(const char* windows_path) {
     return result.empty() ? "/" : result;
 }
 
+int open_regular_file(const std::string& path, int flags, unsigned mode) {
+    // Not blocking: a FIFO would wait for its other end. Windows opens no such thing, nor
+    // a folder, and says "access denied".
+    const int descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (descriptor < 0) return -1;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        errno = EACCES;
+        return -1;
+    }
+    return descriptor;
+}
+
 } // namespace platform::detail
 
 // ---- descriptor-based file functions -------------------------------------------------
@@ -102,7 +116,7 @@ PLATFORM_API int _sopen(const char* path, int open_flags, int share_flags, ...) 
     if ((open_flags & _O_EXCL) != 0) flags |= O_EXCL;
     const mode_t mode = (permission & _S_IWRITE) != 0 ? 0666 : 0444;
     // Every sharing mode is honoured as _SH_DENYNO: nothing here locks a file.
-    const int descriptor = ::open(platform::detail::host_path(path).c_str(), flags, mode);
+    const int descriptor = platform::detail::open_regular_file(platform::detail::host_path(path), flags, mode);
     if (descriptor < 0) return -1;
     descriptors().insert(descriptor);
     ++open_counts().file_descriptors;
@@ -260,7 +274,7 @@ PLATFORM_API HMMIO mmioOpenA(LPSTR path, MMIOINFO* info, DWORD flags) {
     if (!enter("mmioOpenA")) return refuse(MMSYSERR_ERROR);
     // Only reading is supplied, buffered or not.
     if (path == nullptr || (flags & ~MMIO_ALLOCBUF) != MMIO_READ) return refuse(MMSYSERR_INVALPARAM);
-    const int descriptor = ::open(platform::detail::host_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = platform::detail::open_regular_file(platform::detail::host_path(path), O_RDONLY | O_CLOEXEC, 0);
     if (descriptor < 0) return refuse(MMSYSERR_ERROR);
     auto* file = new MultimediaFile;
     file->descriptor = descriptor;

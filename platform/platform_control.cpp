@@ -22,6 +22,7 @@ struct State {
     std::map<std::string, unsigned> failing; // service name -> calls left until it fails
     std::vector<MessageRecord> messages;
     std::function<int(const MessageRecord&)> message_handler;
+    std::function<void(const std::string&)> refusal_handler;
     HWND active_window = panel_window();
     bool manual_clock = true;
     double manual_seconds = 0.0;
@@ -52,6 +53,10 @@ bool enter(const char* service) {
 
 OpenObjects& open_counts() { return state().open; }
 
+void refuse(const std::string& refusal) {
+    if (state().refusal_handler) state().refusal_handler(refusal);
+}
+
 double now() {
     const State& s = state();
     if (s.manual_clock) return s.manual_seconds;
@@ -67,6 +72,7 @@ void reset() {
     s.failing.clear();
     s.messages.clear();
     s.message_handler = nullptr;
+    s.refusal_handler = nullptr;
     s.active_window = panel_window();
     s.manual_clock = true;
     s.manual_seconds = 0.0;
@@ -97,6 +103,7 @@ void clear_messages() { state().messages.clear(); }
 void set_message_handler(std::function<int(const MessageRecord&)> handler) {
     state().message_handler = std::move(handler);
 }
+void set_refusal_handler(std::function<void(const std::string&)> handler) { state().refusal_handler = std::move(handler); }
 
 OpenObjects open_objects() { return state().open; }
 

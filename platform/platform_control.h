@@ -61,6 +61,10 @@ PLATFORM_CONTROL_API void clear_messages();
 // Without a handler boxes are answered IDOK at once.
 PLATFORM_CONTROL_API void set_message_handler(std::function<int(const MessageRecord&)> handler);
 
+// Who hears of what a service refuses without the module being able to tell the pilot
+// (the sound device refusing a tone it cannot play); nobody by default.
+PLATFORM_CONTROL_API void set_refusal_handler(std::function<void(const std::string& refusal)> handler);
+
 // ---- what is open --------------------------------------------------------------------
 struct OpenObjects {
     unsigned global_blocks = 0;
@@ -85,8 +89,14 @@ PLATFORM_CONTROL_API bool sound_playing();
 // the first buffer that plays (silence until then; buffers of another format are left
 // out) and mixes overlapping buffers. False when a recording is already running.
 PLATFORM_CONTROL_API bool start_recording(const std::string& path);
+// What a recording came to.
+struct RecordingReport {
+    bool sound_recorded = false; // a buffer played into it; otherwise it is silence
+    std::string problem;         // why no file was written, when none was
+};
 // Ends the recording at the clock's present moment and writes the file; false when no
-// recording runs or the file cannot be written.
-PLATFORM_CONTROL_API bool stop_recording();
+// recording runs, when it would be too long for the size fields of a WAV file (4 GiB;
+// it is then not written at all, never cut) or when the file cannot be written.
+PLATFORM_CONTROL_API bool stop_recording(RecordingReport* report = nullptr);
 
 } // namespace platform

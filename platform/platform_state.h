@@ -21,6 +21,13 @@ double now();
 // as written, so the result can name a file about to be created.
 std::string host_path(const char* windows_path);
 
+// Opens a regular file without blocking; anything else (a folder, a FIFO, a device)
+// fails with EACCES, as Windows refuses to open it.
+int open_regular_file(const std::string& path, int flags, unsigned mode);
+
+// Tells the refusal handler, if any.
+void refuse(const std::string& refusal);
+
 // Settles every sound buffer by the clock: playback that has ended by now is finished
 // and handed to the recording. Called before the recording is written.
 void settle_sound();

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <set>
+#include <string>
 
 using platform::detail::enter;
 using platform::detail::now;
@@ -309,7 +311,14 @@ public:
             description->lpwfxFormat == nullptr) {
             return DSERR_INVALIDPARAM;
         }
-        if (!supported_pcm(*description->lpwfxFormat)) return DSERR_BADFORMAT;
+        if (!supported_pcm(*description->lpwfxFormat)) {
+            const WAVEFORMATEX& format = *description->lpwfxFormat;
+            platform::detail::refuse("the sound device cannot play a tone of format " + std::to_string(format.wFormatTag) + ", " +
+                                     std::to_string(format.nChannels) + " channels, " + std::to_string(format.wBitsPerSample) +
+                                     " bits, " + std::to_string(format.nSamplesPerSec) +
+                                     " samples per second (it plays PCM of 8 or 16 bits, 1 or 2 channels, 100 to 200000 samples per second)");
+            return DSERR_BADFORMAT;
+        }
         *buffer = new SoundBuffer(*description->lpwfxFormat, description->dwFlags, description->dwBufferBytes);
         return DS_OK;
     }
@@ -350,27 +359,44 @@ private:
 
 // ---- the recording ---------------------------------------------------------------------
 
-// Recordings longer than this are cut: a clock set far ahead must not fill the memory.
-constexpr double LONGEST_RECORDING_SECONDS = 6 * 3600.0;
+// The most sample bytes a WAV file's 32-bit size fields can count: the RIFF size is the
+// data, its pad byte and 36 bytes of headers.
+constexpr std::uint64_t LONGEST_WAVE_DATA = 0xFFFFFFFFull - 36 - 1;
+constexpr std::size_t WRITE_BLOCK = 1 << 16;
 
+// What the device played, kept as the stretches that sounded: the silence between them
+// costs no memory and is written only into the file.
 struct Recording {
     bool running = false;
     std::string path;
     double start = 0.0;
     bool has_format = false;
     WAVEFORMATEX format{};
-    std::vector<BYTE> data;
+    struct Stretch {
+        std::uint64_t offset;
+        std::vector<BYTE> samples;
+    };
+    std::vector<Stretch> sounded;
+    std::uint64_t length = 0; // bytes of samples, silence included
+    bool too_long = false;
 
     BYTE silence() const { return format.wBitsPerSample == 8 ? 0x80 : 0x00; }
-    // The byte offset of clock time `seconds`, or false when it lies outside the recording.
-    bool offset_of(double seconds, std::size_t& offset) const {
+    std::uint64_t limit() const { return LONGEST_WAVE_DATA / format.nBlockAlign * format.nBlockAlign; }
+    // The byte offset of clock time `seconds`, or false when it lies before the start.
+    // A moment past what a WAV file can hold marks the recording too long.
+    bool offset_of(double seconds, std::uint64_t& offset) {
         const double frames = std::floor((seconds - start) * format.nSamplesPerSec + CLOCK_ROUNDING_FRAMES);
-        if (!(frames >= 0.0 && frames <= LONGEST_RECORDING_SECONDS * format.nSamplesPerSec)) return false;
-        offset = static_cast<std::size_t>(frames) * format.nBlockAlign;
+        if (!(frames >= 0.0)) return false;
+        if (!(frames * format.nBlockAlign <= static_cast<double>(limit()))) {
+            too_long = true;
+            return false;
+        }
+        offset = static_cast<std::uint64_t>(frames) * format.nBlockAlign;
         return true;
     }
-    void extend_to(std::size_t bytes) {
-        if (data.size() < bytes) data.resize(bytes, silence());
+    void extend_to(std::uint64_t bytes) {
+        if (bytes > limit()) too_long = true;
+        else length = std::max(length, bytes);
     }
 };
 
@@ -393,36 +419,61 @@ void mix(const WAVEFORMATEX& format, BYTE* into, const BYTE* samples, std::size_
     }
 }
 
-void put_u32(std::FILE* file, std::uint32_t value) {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
-    std::fwrite(bytes, 1, 4, file);
+void put_u32(std::vector<BYTE>& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<BYTE>(value >> shift));
 }
-void put_u16(std::FILE* file, std::uint16_t value) {
-    const BYTE bytes[2] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8)};
-    std::fwrite(bytes, 1, 2, file);
+void put_u16(std::vector<BYTE>& out, std::uint16_t value) {
+    out.push_back(static_cast<BYTE>(value));
+    out.push_back(static_cast<BYTE>(value >> 8));
+}
+void put_id(std::vector<BYTE>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+
+std::vector<BYTE> wave_header(const Recording& take) {
+    const auto data_bytes = static_cast<std::uint32_t>(take.length);
+    std::vector<BYTE> header;
+    header.reserve(44);
+    put_id(header, "RIFF");
+    put_u32(header, 36 + data_bytes + (data_bytes & 1));
+    put_id(header, "WAVE");
+    put_id(header, "fmt ");
+    put_u32(header, 16);
+    put_u16(header, take.format.wFormatTag);
+    put_u16(header, take.format.nChannels);
+    put_u32(header, take.format.nSamplesPerSec);
+    put_u32(header, take.format.nAvgBytesPerSec);
+    put_u16(header, take.format.nBlockAlign);
+    put_u16(header, take.format.wBitsPerSample);
+    put_id(header, "data");
+    put_u32(header, data_bytes);
+    return header;
 }
 
-bool write_wave_file(const Recording& take) {
+// Writes the file block by block, mixing in what sounded; the reason when it fails.
+std::string write_wave_file(const Recording& take) {
     std::FILE* file = std::fopen(take.path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const auto data_bytes = static_cast<std::uint32_t>(take.data.size());
-    std::fwrite("RIFF", 1, 4, file);
-    put_u32(file, 36 + data_bytes + (data_bytes & 1));
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    put_u32(file, 16);
-    put_u16(file, take.format.wFormatTag);
-    put_u16(file, take.format.nChannels);
-    put_u32(file, take.format.nSamplesPerSec);
-    put_u32(file, take.format.nAvgBytesPerSec);
-    put_u16(file, take.format.nBlockAlign);
-    put_u16(file, take.format.wBitsPerSample);
-    std::fwrite("data", 1, 4, file);
-    put_u32(file, data_bytes);
-    std::fwrite(take.data.data(), 1, take.data.size(), file);
-    if ((data_bytes & 1) != 0) std::fputc(0, file);
-    const bool written = std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    if (file == nullptr) return take.path + ": " + std::strerror(errno);
+    bool written = true;
+    auto put = [&](const BYTE* bytes, std::size_t count) { written = written && std::fwrite(bytes, 1, count, file) == count; };
+    const std::vector<BYTE> header = wave_header(take);
+    put(header.data(), header.size());
+    std::vector<BYTE> block;
+    for (std::uint64_t at = 0; at < take.length && written; at += block.size()) {
+        block.assign(static_cast<std::size_t>(std::min<std::uint64_t>(WRITE_BLOCK, take.length - at)), take.silence());
+        for (const Recording::Stretch& stretch : take.sounded) {
+            const std::uint64_t begin = std::max(at, stretch.offset);
+            const std::uint64_t end = std::min(at + block.size(), stretch.offset + stretch.samples.size());
+            if (begin < end) {
+                mix(take.format, block.data() + (begin - at), stretch.samples.data() + (begin - stretch.offset),
+                    static_cast<std::size_t>(end - begin));
+            }
+        }
+        put(block.data(), block.size());
+    }
+    const BYTE pad = 0;
+    if (take.length % 2 != 0) put(&pad, 1);
+    std::string problem = written ? std::string() : take.path + ": " + std::strerror(errno);
+    if (std::fclose(file) != 0 && problem.empty()) problem = take.path + ": " + std::strerror(errno);
+    return problem;
 }
 
 } // namespace
@@ -454,7 +505,7 @@ void record_samples(const WAVEFORMATEX& format, double start, const BYTE* sample
         take.has_format = true;
     }
     if (!same_format(take.format, format)) return;
-    std::size_t offset = 0;
+    std::uint64_t offset = 0;
     if (!take.offset_of(start, offset)) {
         // Sound that began before the recording: only its part after the start counts.
         if (!(start < take.start)) return;
@@ -465,12 +516,9 @@ void record_samples(const WAVEFORMATEX& format, double start, const BYTE* sample
         bytes -= static_cast<std::size_t>(skipped);
         offset = 0;
     }
-    std::size_t limit = 0;
-    take.offset_of(take.start + LONGEST_RECORDING_SECONDS, limit);
-    if (offset >= limit) return;
-    bytes = std::min(bytes, limit - offset);
     take.extend_to(offset + bytes);
-    mix(take.format, take.data.data() + offset, samples, bytes);
+    if (take.too_long) return;
+    take.sounded.push_back({offset, std::vector<BYTE>(samples, samples + bytes)});
 }
 
 void discard_recording() { recording() = Recording{}; }
@@ -496,14 +544,19 @@ bool start_recording(const std::string& path) {
     return true;
 }
 
-bool stop_recording() {
+bool stop_recording(RecordingReport* report) {
     Recording& take = recording();
     if (!take.running) return false;
     detail::settle_sound();
-    std::size_t end = 0;
+    std::uint64_t end = 0;
     if (take.offset_of(detail::now(), end)) take.extend_to(end);
-    const bool written = write_wave_file(take);
+    RecordingReport result;
+    result.sound_recorded = !take.sounded.empty();
+    result.problem = take.too_long ? take.path + ": the sound track is longer than the 4 GiB a WAV file can hold"
+                                   : write_wave_file(take);
     take = Recording{};
+    const bool written = result.problem.empty();
+    if (report != nullptr) *report = std::move(result);
     return written;
 }
 

@@ -6,15 +6,17 @@
 //   artwork_<Module> --module NAME --list bitmaps.txt --bmp-dir DIR [--rc FILE] [--blob FILE] [--sheet FILE.png]
 #include "bitmap_blob.h"
 #include "bitmap_list.h"
+#include "command_line.h"
 #include "contact_sheet.h"
 #include "dib.h"
 #include "paint.h"
 #include "scene.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,8 @@ namespace {
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(path + ": cannot write");
+    out.close();
+    if (!out) throw std::runtime_error(path + ": cannot be written: " + std::strerror(errno));
 }
 
 std::string hex_id(std::uint32_t id) {
@@ -50,17 +53,17 @@ void warn_undeclared(const artwork::Scene& scene, const std::vector<BitmapDeclar
 } // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> options;
-    for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-    if (!options.contains("--module") || !options.contains("--list") || !options.contains("--bmp-dir")) {
-        std::cerr << "usage: " << argv[0]
-                  << " --module NAME --list bitmaps.txt --bmp-dir DIR [--rc FILE] [--blob FILE] [--sheet FILE.png]\n";
-        return 2;
-    }
-    try {
-        const std::string module = options["--module"];
-        const std::string dir = options["--bmp-dir"];
-        const std::vector<BitmapDeclaration> list = read_bitmap_list(options["--list"]);
+    CLI::App app("Draws a module's bitmaps from its declaration list and its own records.", "artwork");
+    cli::set_up(app);
+    std::string module, list_path, dir, rc_path, blob_path, sheet_path;
+    app.add_option("--module", module, "the module's name")->required();
+    app.add_option("--list", list_path, "its bitmap declarations (bitmaps.txt)")->required();
+    app.add_option("--bmp-dir", dir, "where the .bmp files go")->required();
+    app.add_option("--rc", rc_path, "a resource script to write");
+    app.add_option("--blob", blob_path, "the blob to embed in module files");
+    app.add_option("--sheet", sheet_path, "a contact sheet to draw (PNG)");
+    return cli::run(app, argc, argv, [&](std::ostream&) {
+        const std::vector<BitmapDeclaration> list = read_bitmap_list(list_path);
         const artwork::Scene scene = artwork::Scene::from_linkage(Linkage);
         warn_undeclared(scene, list);
         std::vector<EmbeddedBitmap> embedded;
@@ -77,15 +80,12 @@ int main(int argc, char** argv) {
             write_file(file, bmp_file_from_dib(dib));
             rc += std::to_string(bitmap.id) + " BITMAP \"" + file + "\"\n";
             DecodedDib written;
-            if (options.contains("--sheet") && decode_dib(dib, written)) sheet.push_back({bitmap, written.image});
+            if (!sheet_path.empty() && decode_dib(dib, written)) sheet.push_back({bitmap, written.image});
             embedded.push_back({bitmap.id, std::move(dib)});
         }
-        if (options.contains("--rc")) write_file(options["--rc"], std::vector<std::uint8_t>(rc.begin(), rc.end()));
-        if (options.contains("--blob")) write_file(options["--blob"], pack_bitmap_blob(embedded));
-        if (options.contains("--sheet")) artwork::write_contact_sheet(options["--sheet"], module, sheet);
-    } catch (const std::exception& error) {
-        std::cerr << argv[0] << ": " << error.what() << "\n";
-        return 1;
-    }
-    return 0;
+        if (!rc_path.empty()) write_file(rc_path, std::vector<std::uint8_t>(rc.begin(), rc.end()));
+        if (!blob_path.empty()) write_file(blob_path, pack_bitmap_blob(embedded));
+        if (!sheet_path.empty()) artwork::write_contact_sheet(sheet_path, module, sheet);
+        return 0;
+    });
 }

@@ -10,7 +10,8 @@
 # and alert.wav (the radio altimeter's alert tone as the sound device played it). The
 # job runs inside the output folder, where the radio altimeter finds Sound/RA_BEEP.WAV
 # and keeps its decision height in Aircraft/. Each file appears under its real name only
-# once it is complete.
+# once all are complete. Both programs replace only what they wrote themselves: a folder
+# holding anything else under their names is refused and left untouched.
 set -euo pipefail
 
 out=${1:-out}
@@ -33,11 +34,23 @@ for needed in "$build/paneljob" "$build/gauges" "$build/Sound/RA_BEEP.WAV" \
   fi
 done
 
-mkdir -p "$out/Sound"
+# The tone and the decision-height store this script puts in the output folder; its
+# marker says they are its own to replace.
+marker=$out/.main_job
+owned=(Sound/RA_BEEP.WAV Aircraft/zeva_dh_val.gcf)
+if [ ! -f "$marker" ]; then
+  for file in "${owned[@]}"; do
+    if [ -e "$out/$file" ] || [ -L "$out/$file" ]; then
+      echo "main_job: $out/$file was not written by main_job; it is left untouched: move it away or choose another output folder" >&2
+      exit 1
+    fi
+  done
+fi
+mkdir -p "$out/Sound" "$out/Aircraft"
+touch "$marker"
 cp "$build/Sound/RA_BEEP.WAV" "$out/Sound/RA_BEEP.WAV"
 # Every run starts from the factory decision height, so runs come out the same.
-rm -rf "$out/Aircraft"
-mkdir -p "$out/Aircraft"
+rm -f "$out/Aircraft/zeva_dh_val.gcf"
 
 cd "$out"
 "$build/paneljob" --gauges "$build/gauges" \

@@ -1,31 +1,66 @@
 #!/usr/bin/env bash
-# Builds the radio altimeter's fuzz targets (WAVE loader, settings-file reader) with
-# clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and runs each for a
-# bounded time from the seed corpus in the repository.
-# Usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET]   (default 30 s)
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for a bounded time from its seed corpus:
+#   wav_loader, store_reader   the radio altimeter's WAVE loader and settings-file reader
+#   panel_file, scenario       the panel job's two text readers
+#   module_check               the module file and record checks, on mutated copies of the
+#                              native build's modules (laid out inert, never run)
+# Usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]   (default 30 s, all)
+# The module seeds come from GAUGE_SEED_DIR (default: build/gauges of the native build).
 # Exits non-zero when a target finds a crash, a leak or an overrun; the input that
-# caused it is left in BUILD_DIR/artifacts/.
+# caused it is left in BUILD_DIR/artifacts/. Each target's corpus grows in BUILD_DIR.
 set -euo pipefail
 if [[ $# -lt 1 ]]; then
-  echo "usage: $0 BUILD_DIR [SECONDS_PER_TARGET]" >&2
+  echo "usage: $0 BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 build_dir=$(cd "$1" && pwd)
 seconds=${2:-30}
-fuzz_dir=$source_dir/tests/modules/radio_altimeter/fuzz
+shift $(( $# >= 2 ? 2 : 1 ))
+targets=("$@")
+if ((${#targets[@]} == 0)); then targets=(wav_loader store_reader panel_file scenario module_check); fi
+seed_modules=${GAUGE_SEED_DIR:-$source_dir/build/gauges}
+
+altimeter_fuzz=$source_dir/tests/modules/radio_altimeter/fuzz
+host_fuzz=$source_dir/tests/host/fuzz
 module_dir=$source_dir/modules/radio_altimeter
 platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platform/file_services.cpp"
                   "$source_dir/platform/sound_services.cpp")
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -fno-omit-frame-pointer -I"$source_dir/framework" -I"$source_dir/platform" -I"$module_dir" -I"$fuzz_dir")
+host_sources=("$source_dir"/host/{calibration,element_state,elf_image,input_file,module_check,module_file,panel_host,sim_state}.cpp
+              "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir/framework/simvars.cpp"
+              "$source_dir"/tools/{quoted_text,dib,bitmap_blob}.cpp)
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+       -I"$source_dir/framework" -I"$source_dir/platform" -I"$source_dir/host" -I"$source_dir/host/job" -I"$source_dir/tools")
 
 declare -A sources=(
-  [wav_loader]="$module_dir/alert_sound.cpp"
-  [store_reader]="$module_dir/decision_height_store.cpp"
+  [wav_loader]="$altimeter_fuzz/wav_loader_fuzzer.cpp $module_dir/alert_sound.cpp ${platform_sources[*]}"
+  [store_reader]="$altimeter_fuzz/store_reader_fuzzer.cpp $module_dir/decision_height_store.cpp ${platform_sources[*]}"
+  [panel_file]="$host_fuzz/panel_file_fuzzer.cpp ${host_sources[*]}"
+  [scenario]="$host_fuzz/scenario_fuzzer.cpp ${host_sources[*]}"
+  [module_check]="$host_fuzz/module_check_fuzzer.cpp ${host_sources[*]}"
 )
-declare -A corpora=([wav_loader]=wav_corpus [store_reader]=store_corpus)
+declare -A includes=([wav_loader]="-I$altimeter_fuzz -I$module_dir" [store_reader]="-I$altimeter_fuzz -I$module_dir"
+                     [panel_file]="-I$host_fuzz" [scenario]="-I$host_fuzz" [module_check]="-I$host_fuzz")
+
+# Copies a target's seeds into its corpus (the repository's corpora stay small).
+seed() {
+  local corpus=$1
+  case $2 in
+    wav_loader) cp -n "$altimeter_fuzz"/wav_corpus/* "$corpus"/ ;;
+    store_reader) cp -n "$altimeter_fuzz"/store_corpus/* "$corpus"/ ;;
+    panel_file) cp -n "$host_fuzz"/panel_corpus/* "$source_dir"/host/panels/*.cfg "$corpus"/ ;;
+    scenario) cp -n "$host_fuzz"/scenario_corpus/* "$source_dir"/host/scenarios/*.txt "$corpus"/ ;;
+    module_check)
+      if ! ls "$seed_modules"/Fixture*.so > /dev/null 2>&1; then
+        echo "run_fuzzers: no modules in $seed_modules to seed module_check: build the native tree first" >&2
+        return 1
+      fi
+      # The smaller modules: mutations of a few hundred kilobytes keep the runs quick.
+      cp -n "$seed_modules"/Fixture*.so "$seed_modules"/Quistral.so "$seed_modules"/Zorvane.so "$corpus"/ ;;
+  esac
+}
 
 # The targets write their input to a file each run; on a memory file system that costs
 # no disk flushes (replacing a file by rename makes ext4 flush it).
@@ -35,14 +70,18 @@ fi
 
 status=0
 mkdir -p "$build_dir/artifacts"
-for target in wav_loader store_reader; do
+for target in "${targets[@]}"; do
+  if [[ -z ${sources[$target]:-} ]]; then
+    echo "run_fuzzers: no target $target" >&2
+    exit 2
+  fi
   binary=$build_dir/${target}_fuzzer
   echo "== building $target"
-  clang++ "${flags[@]}" -o "$binary" "$fuzz_dir/${target}_fuzzer.cpp" ${sources[$target]} "${platform_sources[@]}"
-  # Work on a copy of the seeds so the repository's corpus stays small.
+  # shellcheck disable=SC2086  # the lists split into files and flags
+  clang++ "${flags[@]}" ${includes[$target]} -o "$binary" ${sources[$target]} -ldl
   corpus=$build_dir/corpus_$target
   mkdir -p "$corpus"
-  cp -n "$fuzz_dir/${corpora[$target]}"/* "$corpus"/
+  seed "$corpus" "$target"
   echo "== running $target for ${seconds}s"
   log=$build_dir/$target.log
   if "$binary" "$corpus" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \

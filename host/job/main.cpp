@@ -7,34 +7,36 @@
 // with animation.html to open it, trace.csv and the alert sound track alert.wav. Gauges
 // find their own files relative to the current directory (the radio altimeter reads
 // .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\).
+#include "command_line.h"
 #include "panel_job.h"
 
 #include <iostream>
 
+namespace {
+// Exit status of a run that wrote its outputs but could not draw every gauge.
+constexpr int SOME_GAUGES_NOT_DRAWN = 3;
+} // namespace
+
 int main(int argc, char** argv) {
+    CLI::App app("Flies a scenario over a panel and writes frames, an animation, a trace and the alert sound track.",
+                 "paneljob");
+    cli::set_up(app);
     job::JobOptions options;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
-                return argv[++i];
-            };
-            if (arg == "--gauges") options.gauges_folder = value();
-            else if (arg == "--panel") options.panel_path = value();
-            else if (arg == "--scenario") options.scenario_path = value();
-            else if (arg == "--out") options.out_folder = value();
-            else if (arg == "--animation-scale") options.animation_scale = std::stod(value());
-            else if (arg == "--no-frames") options.write_frames = false;
-            else throw std::invalid_argument("unknown argument " + arg);
-        }
-        if (options.panel_path.empty() || options.scenario_path.empty()) throw std::invalid_argument("--panel and --scenario are needed");
+    app.add_option("--gauges", options.gauges_folder, "the gauges folder")->capture_default_str();
+    app.add_option("--panel", options.panel_path, "the panel file")->required();
+    app.add_option("--scenario", options.scenario_path, "the flight scenario")->required();
+    app.add_option("--out", options.out_folder, "the output folder")->capture_default_str();
+    app.add_option("--animation-scale", options.animation_scale, "the animation's size, a share of the frames' (0, 1]")
+        ->check(cli::number())
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
+    app.add_flag("--no-frames", [&options](std::int64_t) { options.write_frames = false; }, "writes no frame pictures");
+
+    return cli::run(app, argc, argv, [&](std::ostream& out) {
         const job::JobSummary summary = job::run_job(options, std::cerr);
-        std::cout << summary.frames << " frames, " << summary.animation_frames << " animation frames, " << summary.faults
-                  << " faults" << (summary.sound_recorded ? ", alert sound recorded" : "") << "\n";
-        return 0;
-    } catch (const std::exception& error) {
-        std::cerr << "paneljob: " << error.what() << "\n";
-        return 1;
-    }
+        out << summary.frames << " frames, " << summary.animation_frames << " animation frames, " << summary.faults << " faults"
+            << (summary.sound_recorded ? ", alert sound recorded" : ", no alert sounded") << "\n";
+        for (const std::string& gauge : summary.undrawn) std::cerr << "paneljob: not drawn: " << gauge << "\n";
+        return summary.undrawn.empty() ? 0 : SOME_GAUGES_NOT_DRAWN;
+    });
 }

@@ -32,6 +32,9 @@ struct PanelFile {
     std::vector<PanelGaugeLine> gauges;
 };
 
+// A panel file is a page of text: anything larger is refused before it is read.
+inline constexpr std::size_t MAX_PANEL_FILE_BYTES = 1 << 20;
+
 PanelFile read_panel_file(const std::string& path);
 PanelFile parse_panel_file(const std::string& path, const std::vector<std::string>& lines);
 

@@ -1,11 +1,15 @@
 #include "panel_job.h"
 
+#include "output_folder.h"
 #include "platform_control.h"
+#include "platform_echo.h"
 #include "png_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -28,9 +32,9 @@ PlacedPanel place_panel(host::PanelHost& panel, const PanelFile& file) {
         if (gauge->face_width <= 0 || gauge->face_height <= 0) {
             throw FileError(file.path, line.line, line.module_and_gauge + " has no face bitmap to draw");
         }
-        const double scale = render::scale_for_width(*gauge, line.width);
-        right = std::max(right, line.x + static_cast<int>(std::lround(gauge->face_width * scale)));
-        bottom = std::max(bottom, line.y + static_cast<int>(std::lround(gauge->face_height * scale)));
+        const render::DrawnSize size = render::drawn_size(*gauge, render::scale_for_width(*gauge, line.width));
+        right = std::max(right, line.x + size.width);
+        bottom = std::max(bottom, line.y + size.height);
         placed.gauges.push_back(gauge);
     }
     // Without a size the panel takes the gauges' extent and a margin.
@@ -83,38 +87,21 @@ void write_trace_frame(std::ostream& out, int frame, double time, const std::vec
     }
 }
 
-namespace {
-
-// A file or folder written under a temporary name and renamed into place at the end.
-struct Staged {
-    fs::path final_path;
-    fs::path partial_path() const { return final_path.string() + ".partial"; }
-    void commit() const {
-        std::error_code ignored;
-        fs::remove_all(final_path, ignored);
-        fs::rename(partial_path(), final_path);
-    }
-};
-
-} // namespace
-
 JobSummary run_job(const JobOptions& options, std::ostream& log) {
     const PanelFile panel_file = read_panel_file(options.panel_path);
     const Scenario scenario = read_scenario(options.scenario_path);
     if (!(options.animation_scale > 0 && options.animation_scale <= 1)) {
         throw std::invalid_argument("the animation scale must lie in (0, 1]");
     }
+    std::vector<std::string> outputs = OutputFolder::output_names();
+    if (!options.write_frames) std::erase(outputs, std::string(OutputFolder::FRAMES));
+    // Claimed before the long work: a folder holding what the job did not write is refused now.
+    OutputFolder out(options.out_folder, outputs);
 
     // The sound device runs on the scenario's clock; message boxes go to the log.
     platform::reset();
     platform::set_clock(0);
-    platform::set_message_handler([&log](const platform::MessageRecord& message) {
-        log << "message box \"" << message.caption << "\": " << message.text << "\n";
-        return IDOK;
-    });
-    struct HandlerRelease {
-        ~HandlerRelease() { platform::set_message_handler(nullptr); }
-    } handler_release;
+    const host::PlatformEcho platform_echo(log);
 
     host::PanelHost panel(options.gauges_folder);
     const PlacedPanel placed = place_panel(panel, panel_file);
@@ -123,15 +110,10 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     render::PanelRenderer renderer(panel, pictures, placed.width, placed.height, panel_file.background);
     lay_out(renderer, panel_file, placed);
 
-    const fs::path out = options.out_folder;
-    fs::create_directories(out);
-    const Staged frames_folder{out / "frames"}, trace_file{out / "trace.csv"}, animation_file{out / "animation.png"},
-        page_file{out / "animation.html"}, sound_file{out / "alert.wav"};
-    std::error_code ignored;
-    fs::remove_all(frames_folder.partial_path(), ignored);
-    if (options.write_frames) fs::create_directories(frames_folder.partial_path());
-    std::ofstream trace(trace_file.partial_path(), std::ios::trunc);
-    if (!trace) throw std::runtime_error(trace_file.partial_path().string() + ": cannot be written");
+    const fs::path frames_folder = out.staged(OutputFolder::FRAMES), trace_path = out.staged("trace.csv");
+    if (options.write_frames) fs::create_directory(frames_folder);
+    std::ofstream trace(trace_path, std::ios::trunc);
+    if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
     write_trace_header(trace);
 
     const int animation_width = std::max(1, static_cast<int>(std::lround(placed.width * options.animation_scale)));
@@ -144,8 +126,9 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     const double update_seconds = 1.0 / (scenario.frame_rate * updates_per_frame);
     const int frame_count = static_cast<int>(std::floor(scenario.duration * scenario.frame_rate)) + 1;
 
-    if (!platform::start_recording(sound_file.partial_path().string())) {
-        throw std::runtime_error("the sound device cannot record to " + sound_file.partial_path().string());
+    const fs::path sound_path = out.staged("alert.wav");
+    if (!platform::start_recording(sound_path.string())) {
+        throw std::runtime_error("the sound device cannot record to " + sound_path.string());
     }
     JobSummary summary;
     double time = 0;
@@ -165,7 +148,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
         if (options.write_frames) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%05d.png", frame);
-            write_png((frames_folder.partial_path() / name).string(), view);
+            write_png((frames_folder / name).string(), view);
         }
         cairo_t* cr = cairo_create(small);
         cairo_scale(cr, options.animation_scale, options.animation_scale);
@@ -179,28 +162,28 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
         if (frame % 100 == 0) log << "frame " << frame << " of " << frame_count << " at " << time << " s\n";
     }
     cairo_surface_destroy(small);
-    summary.sound_recorded = platform::stop_recording();
-    if (!summary.sound_recorded) throw std::runtime_error(sound_file.partial_path().string() + ": the sound track cannot be written");
+    platform::RecordingReport recording;
+    if (!platform::stop_recording(&recording)) throw std::runtime_error("the sound track is not written: " + recording.problem);
+    summary.sound_recorded = recording.sound_recorded;
     trace.close();
-    if (!trace) throw std::runtime_error(trace_file.partial_path().string() + ": cannot be written");
-    animation.write(animation_file.partial_path().string());
+    if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
+    animation.write(out.staged("animation.png").string());
     summary.animation_frames = static_cast<int>(animation.frame_count());
     {
-        std::ofstream page(page_file.partial_path(), std::ios::trunc);
+        const fs::path page_path = out.staged("animation.html");
+        std::ofstream page(page_path, std::ios::trunc);
         page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << fs::path(scenario.path).filename().string()
              << "</title></head>\n<body style=\"background:#111;margin:0\"><img src=\"animation.png\" alt=\"the panel over the flight\" "
                 "style=\"max-width:100%\"></body></html>\n";
-        if (!page) throw std::runtime_error(page_file.partial_path().string() + ": cannot be written");
+        page.close();
+        if (!page) throw std::runtime_error(page_path.string() + ": cannot be written: " + std::strerror(errno));
     }
 
     for (const host::Fault& fault : panel.faults()) log << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
     summary.faults = panel.faults().size();
+    summary.undrawn = renderer.undrawn();
     // Everything is complete: only now do the files take their real names.
-    if (options.write_frames) frames_folder.commit();
-    trace_file.commit();
-    animation_file.commit();
-    page_file.commit();
-    sound_file.commit();
+    out.commit();
     return summary;
 }
 

@@ -39,11 +39,13 @@ struct JobSummary {
     int frames = 0;
     int animation_frames = 0;
     std::size_t faults = 0;
-    bool sound_recorded = false;
+    bool sound_recorded = false;         // the alert tone sounded into the track
+    std::vector<std::string> undrawn;    // gauges the panel could not show, one line each
 };
 
-// Runs the whole job; throws job::FileError or std::runtime_error on bad input. Every
-// file is written under a temporary name first and renamed when all are complete.
+// Runs the whole job; throws job::FileError or std::runtime_error on bad input or when
+// the output folder holds what the job did not write. The outputs are written into a
+// staging folder and take their real names only when all are complete (OutputFolder).
 JobSummary run_job(const JobOptions& options, std::ostream& log);
 
 } // namespace job

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace job {
@@ -48,10 +50,21 @@ std::vector<std::uint8_t> image_data_of(const std::vector<std::uint8_t>& png) {
 }
 
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error(path + ": cannot be written");
+    const auto fail = [&path] { throw std::runtime_error(path + ": cannot be written: " + std::strerror(errno)); };
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) fail();
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(file, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const int reason = errno;
+            ::close(file);
+            errno = reason;
+            fail();
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::close(file) != 0) fail();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "scenario.h"
 
+#include "quoted_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,7 +21,7 @@ std::string lower(std::string text) {
 
 } // namespace
 
-Scenario read_scenario(const std::string& path) { return parse_scenario(path, read_lines(path)); }
+Scenario read_scenario(const std::string& path) { return parse_scenario(path, read_lines(path, MAX_SCENARIO_FILE_BYTES)); }
 
 Scenario parse_scenario(const std::string& path, const std::vector<std::string>& lines) {
     Scenario scenario;
@@ -32,7 +34,8 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         if (w.empty()) continue;
         auto number_at = [&](std::size_t i, const char* what) {
             double value = 0;
-            if (i >= w.size() || !parse_number(w[i], value)) fail(std::string(what) + " is missing or not a number");
+            if (i >= w.size()) fail(std::string(what) + " is missing or not a number");
+            if (!parse_number(w[i], value)) fail(std::string(what) + " is missing or not a number: " + text::quoted(w[i]));
             return value;
         };
         auto expect_words = [&](std::size_t count, const char* form) {
@@ -58,7 +61,7 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         if (command == "set" || command == "ramp") {
             expect_words(4, "TIME set|ramp VARIABLE VALUE");
             const SimVarInfo* info = find_simvar(w[2].c_str());
-            if (info == nullptr) fail("unknown variable \"" + w[2] + "\"");
+            if (info == nullptr) fail("unknown variable " + text::quoted(w[2]));
             const double value = number_at(3, "the value");
             auto& keys = scenario.variables[info->id];
             if (!keys.empty() && keys.back().time > time) fail("keys of " + w[2] + " must come in time order");
@@ -67,28 +70,28 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
         } else if (command == "key") {
             expect_words(4, "TIME key EVENT VALUE");
             const SimEventInfo* info = find_event(w[2].c_str());
-            if (info == nullptr) fail("unknown event \"" + w[2] + "\"");
+            if (info == nullptr) fail("unknown event " + text::quoted(w[2]));
             const double value = number_at(3, "the event value");
-            if (value < 0 || value > 0xFFFFFFFFu || value != std::floor(value)) fail("the event value must be a whole number from 0");
+            if (value < 0 || value > 0xFFFFFFFFu || value != std::floor(value)) fail("the event value must be a whole number from 0, not " + text::quoted(w[3]));
             scenario.actions.push_back({ScenarioAction::KEY_EVENT, time, info->id, static_cast<u32>(value), false, {}, 0, 0, number});
         } else if (command == "click") {
             if (w.size() != 5 && w.size() != 6) fail("expected \"TIME click MODULE!GAUGE X Y [TIMES]\"");
             ScenarioAction click{ScenarioAction::CLICK, time};
             click.gauge = w[2];
             click.line = number;
-            if (!parse_int(w[3], click.x) || !parse_int(w[4], click.y)) fail("the click point must be two whole numbers");
+            if (!parse_int(w[3], click.x) || !parse_int(w[4], click.y)) fail("the click point must be two whole numbers, not " + text::quoted(w[3] + " " + w[4]));
             if (w.size() == 6 && (!parse_int(w[5], click.repeat) || click.repeat < 1 || click.repeat > MAX_CLICK_REPEAT)) {
-                fail("a click repeats 1 to " + std::to_string(MAX_CLICK_REPEAT) + " times");
+                fail("a click repeats 1 to " + std::to_string(MAX_CLICK_REPEAT) + " times, not " + text::quoted(w[5]));
             }
             scenario.actions.push_back(click);
         } else if (command == "fail") {
             expect_words(4, "TIME fail KEY on|off");
             int key = 0;
-            if (!parse_int(w[2], key) || key <= 0) fail("the failure key must be a whole number from 1");
-            if (w[3] != "on" && w[3] != "off") fail("a failure is switched \"on\" or \"off\", not \"" + w[3] + "\"");
+            if (!parse_int(w[2], key) || key <= 0) fail("the failure key must be a whole number from 1, not " + text::quoted(w[2]));
+            if (w[3] != "on" && w[3] != "off") fail("a failure is switched \"on\" or \"off\", not " + text::quoted(w[3]));
             scenario.actions.push_back({ScenarioAction::FAILURE, time, static_cast<u32>(key), 0, w[3] == "on", {}, 0, 0, number});
         } else {
-            fail("unknown command \"" + command + "\" (set, ramp, key, click, fail)");
+            fail("unknown command " + text::quoted(command) + " (set, ramp, key, click, fail)");
         }
     }
     if (!has_duration) throw FileError(path, 0, "has no duration line");
@@ -115,7 +118,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel)
                     break;
                 }
             }
-            if (target == nullptr) throw FileError(scenario.path, action.line, "clicks " + action.gauge + ", which the panel does not place");
+            if (target == nullptr) throw FileError(scenario.path, action.line, "clicks " + text::escaped(action.gauge) + ", which the panel does not place");
         }
         click_targets_.push_back(target);
     }

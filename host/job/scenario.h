@@ -48,6 +48,10 @@ struct Scenario {
     std::vector<ScenarioAction> actions;               // in time order
 };
 
+// A day's flight at a key a second stays well inside this; larger files are refused
+// before they are read.
+inline constexpr std::size_t MAX_SCENARIO_FILE_BYTES = 16 << 20;
+
 Scenario read_scenario(const std::string& path);
 Scenario parse_scenario(const std::string& path, const std::vector<std::string>& lines);
 

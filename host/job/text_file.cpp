@@ -1,9 +1,11 @@
 #include "text_file.h"
 
+#include "input_file.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace job {
@@ -11,16 +13,31 @@ namespace job {
 FileError::FileError(const std::string& file, int line, const std::string& problem)
     : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + problem) {}
 
-std::vector<std::string> read_lines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path, 0, "cannot be opened");
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+std::vector<std::string> read_lines(const std::string& path, std::size_t max_bytes) {
+    std::string content;
+    try {
+        content = host::read_input_file(path, max_bytes);
+    } catch (const host::InputError& error) {
+        throw FileError(path, 0, error.what());
     }
-    if (in.bad()) throw FileError(path, 0, "cannot be read");
+    return split_lines(path, content);
+}
+
+std::vector<std::string> split_lines(const std::string& path, std::string_view content) {
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (content.starts_with(BYTE_ORDER_MARK)) content.remove_prefix(BYTE_ORDER_MARK.size());
+    std::vector<std::string> lines;
+    while (!content.empty()) {
+        const std::size_t end = std::min(content.find('\n'), content.size());
+        std::string_view line = content.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.size() > MAX_LINE_LENGTH) {
+            throw FileError(path, static_cast<int>(lines.size()) + 1,
+                            "is longer than " + std::to_string(MAX_LINE_LENGTH) + " characters");
+        }
+        lines.emplace_back(line);
+        content.remove_prefix(std::min(end + 1, content.size()));
+    }
     return lines;
 }
 

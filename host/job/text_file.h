@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace job {
@@ -13,8 +14,15 @@ public:
     FileError(const std::string& file, int line, const std::string& problem);
 };
 
-// The lines of a file; throws FileError (line 0) when it cannot be read.
-std::vector<std::string> read_lines(const std::string& path);
+// Longest line either format takes: longer ones are refused, never quoted back whole.
+inline constexpr std::size_t MAX_LINE_LENGTH = 4096;
+
+// The lines of a regular file of at most `max_bytes`; throws FileError (line 0) when it
+// cannot be read, is no regular file or is larger.
+std::vector<std::string> read_lines(const std::string& path, std::size_t max_bytes);
+// The lines of a file's content: without a UTF-8 byte-order mark at the start, line ends
+// \n or \r\n; throws FileError naming the first line longer than MAX_LINE_LENGTH.
+std::vector<std::string> split_lines(const std::string& path, std::string_view content);
 
 // The text without surrounding blanks.
 std::string trim(const std::string& text);

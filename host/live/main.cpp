@@ -1,81 +1,77 @@
 // livepanel: the panel live in a browser, fed by a scenario, by FlightGear or by anyone's
 // program, clicked by the pilot.
 //
-//   livepanel --gauges DIR --panel FILE --page DIR [--feed scenario:FILE | flightgear:PORT |
-//             lines:PORT] [--mapping FILE] [--address ADDRESS] [--port PORT] [--rate HZ]
+//   livepanel --gauges DIR --panel FILE --page DIR --feed scenario:FILE | flightgear:PORT |
+//             lines:PORT [--mapping FILE] [--address ADDRESS] [--port PORT] [--rate HZ]
 //             [--tone FILE]
 //
-// Prints the address to open. Gauges find their own files relative to the current
-// directory (the radio altimeter reads .\Sound\RA_BEEP.WAV and keeps its setting in
-// .\Aircraft\).
+// Prints the address to open and serves until stopped (Ctrl-C). Gauges find their own files
+// relative to the current directory (the radio altimeter reads .\Sound\RA_BEEP.WAV and keeps
+// its setting in .\Aircraft\).
+#include "command_line.h"
 #include "live_server.h"
-
-#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <iostream>
 
 namespace {
 
-// "scenario:FILE", "flightgear:PORT" or "lines:PORT".
-live::Feed parse_feed(const std::string& text, const std::string& mapping) {
+struct FeedText {
+    std::string kind, value;
+};
+
+FeedText split_feed(const std::string& text) {
     const std::size_t colon = text.find(':');
-    const std::string kind = text.substr(0, colon), value = colon == std::string::npos ? "" : text.substr(colon + 1);
-    live::Feed feed;
-    if (kind == "scenario" && !value.empty()) {
-        feed.kind = live::Feed::SCENARIO;
-        feed.scenario_path = value;
-        return feed;
-    }
-    if (kind != "flightgear" && kind != "lines") throw CLI::ValidationError("--feed", "'" + text + "' is not scenario:FILE, flightgear:PORT or lines:PORT");
-    std::size_t end = 0;
-    int port = -1;
-    try {
-        port = std::stoi(value, &end);
-    } catch (const std::exception&) {
-    }
-    if (end != value.size() || port < 1 || port > 65535) throw CLI::ValidationError("--feed", "'" + value + "' is not a port from 1 to 65535");
-    if (kind == "flightgear" && mapping.empty()) throw CLI::RequiredError("--mapping (for flightgear:PORT)");
-    feed.kind = kind == "flightgear" ? live::Feed::FLIGHTGEAR : live::Feed::LINES;
-    feed.port = port;
-    feed.mapping_path = mapping;
-    return feed;
+    if (colon == std::string::npos) return {text, ""};
+    return {text.substr(0, colon), text.substr(colon + 1)};
+}
+
+// "scenario:FILE", "flightgear:PORT" or "lines:PORT": the problem, or empty.
+std::string feed_problem(const std::string& text) {
+    const auto [kind, value] = split_feed(text);
+    if (kind == "scenario") return value.empty() ? "'" + text + "' names no scenario file" : "";
+    if (kind == "flightgear" || kind == "lines") return cli::whole_number_problem(value, 1, 65535);
+    return "'" + text + "' is not scenario:FILE, flightgear:PORT or lines:PORT";
+}
+
+live::Feed feed_of(const std::string& text, const std::string& mapping) {
+    const auto [kind, value] = split_feed(text);
+    if (kind == "scenario") return {live::Feed::SCENARIO, value, "", 0};
+    if (kind == "flightgear" && mapping.empty()) throw std::runtime_error("--feed flightgear:PORT needs --mapping");
+    return {kind == "flightgear" ? live::Feed::FLIGHTGEAR : live::Feed::LINES, "", mapping, std::stoi(value)};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"The panel live in a browser: fed by a scenario, FlightGear or any program; clicked by the pilot."};
-    app.set_version_flag("--version", "livepanel 1.0");
+    CLI::App app("The panel live in a browser: fed by a scenario, FlightGear or any program; clicked by the pilot.", "livepanel");
+    cli::set_up(app);
     live::SessionOptions session;
     live::ServerOptions server;
-    std::string feed, mapping;
-    app.add_option("--gauges", session.gauges_folder, "folder of the gauge modules")->required()->check(CLI::ExistingDirectory);
-    app.add_option("--panel", session.panel_path, "panel file")->required()->check(CLI::ExistingFile);
-    app.add_option("--page", server.page_folder, "folder of the page's files")->required()->check(CLI::ExistingDirectory);
-    app.add_option("--feed", feed, "scenario:FILE (played in a loop), flightgear:PORT or lines:PORT (UDP)")->required();
-    app.add_option("--mapping", mapping, "FlightGear's properties as variables (with flightgear:PORT)")->check(CLI::ExistingFile);
-    app.add_option("--address", server.address, "address to listen on; beyond this machine the page needs a token")->capture_default_str();
-    app.add_option("--port", server.port, "HTTP port (0: any free port)")->capture_default_str();
-    app.add_option("--rate", server.rate, "host updates per second")->capture_default_str()->check(CLI::Range(1.0, 100.0));
     server.tone_path = "Sound/RA_BEEP.WAV";
+    std::string feed, mapping;
+    app.add_option("--gauges", session.gauges_folder, "the gauges folder")->required()->check(CLI::ExistingDirectory);
+    app.add_option("--panel", session.panel_path, "the panel file")->required();
+    app.add_option("--page", server.page_folder, "the folder of the page's files")->required()->check(CLI::ExistingDirectory);
+    app.add_option("--feed", feed, "scenario:FILE (played in a loop), flightgear:PORT or lines:PORT (UDP)")
+        ->required()
+        ->check(CLI::Validator(feed_problem, "FEED"));
+    app.add_option("--mapping", mapping, "FlightGear's properties as variables (with flightgear:PORT)");
+    app.add_option("--address", server.address, "the address to listen on; beyond this machine the page needs a token")->capture_default_str();
+    app.add_option("--port", server.port, "the HTTP port (0: any free port)")->check(cli::whole_number(0, 65535))->capture_default_str();
+    app.add_option("--rate", server.rate, "host updates a second")->check(cli::number())->check(CLI::Range(1.0, 100.0))->capture_default_str();
     app.add_option("--tone", server.tone_path, "the alert tone pages play")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
 
-    try {
-        session.feed = parse_feed(feed, mapping);
+    return cli::run(app, argc, argv, [&](std::ostream&) {
+        session.feed = feed_of(feed, mapping);
         live::LiveSession live(session);
         boost::asio::io_context io;
         live::LiveServer listening(io, live, server);
         boost::asio::signal_set stop(io, SIGINT, SIGTERM);
         stop.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
+        // At once, not at the end: the address is what the user waits for.
         std::cout << "live panel: open " << listening.page_address() << std::endl;
         io.run();
         return 0;
-    } catch (const CLI::Error& error) {
-        return app.exit(error);
-    } catch (const std::exception& error) {
-        std::cerr << "livepanel: " << error.what() << "\n";
-        return 1;
-    }
+    });
 }

@@ -16,7 +16,7 @@ PanelRenderer::PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int
 
 PanelRenderer::~PanelRenderer() {
     for (auto& slot : slots_) {
-        cairo_surface_destroy(slot->picture);
+        if (slot->picture != nullptr) cairo_surface_destroy(slot->picture);
         for (auto& [key, face] : slot->faces) cairo_surface_destroy(face);
     }
     cairo_surface_destroy(surface_);
@@ -24,10 +24,25 @@ PanelRenderer::~PanelRenderer() {
 
 void PanelRenderer::add(host::PlacedGauge& gauge, int x, int y, int width) {
     const double scale = scale_for_width(gauge, width);
-    const int drawn_width = std::max(1, static_cast<int>(std::lround(gauge.face_width * scale)));
-    const int drawn_height = std::max(1, static_cast<int>(std::lround(gauge.face_height * scale)));
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawn_width, drawn_height);
-    slots_.push_back(std::make_unique<Slot>(Slot{&gauge, x, y, drawn_width, drawn_height, scale, picture, {}}));
+    const DrawnSize drawn = drawn_size(gauge, scale);
+    // A picture no larger than the panel, whatever size the gauge is drawn at.
+    const int left = std::clamp(x, 0, width_), top = std::clamp(y, 0, height_);
+    const int right = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + drawn.width, 0, width_));
+    const int bottom = static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + drawn.height, 0, height_));
+    const std::string name = gauge.module->name + "!" + gauge.name();
+    cairo_surface_t* picture = nullptr;
+    if (right <= left || bottom <= top) {
+        undrawn_.push_back(name + " lies wholly outside the " + std::to_string(width_) + "x" + std::to_string(height_) + " panel");
+    } else {
+        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            undrawn_.push_back(name + ": a picture of " + std::to_string(right - left) + "x" + std::to_string(bottom - top) +
+                               " pixels cannot be had: " + cairo_status_to_string(cairo_surface_status(picture)));
+            cairo_surface_destroy(picture);
+            picture = nullptr;
+        }
+    }
+    slots_.push_back(std::make_unique<Slot>(Slot{&gauge, x, y, left, top, right - left, bottom - top, scale, picture, {}, {}}));
     drawn_once_ = false;
 }
 
@@ -41,8 +56,9 @@ int PanelRenderer::render(bool everything) {
 
     int drawn = 0;
     for (auto& slot : slots_) {
+        if (slot->picture == nullptr) continue;
         const PaintContext context{nullptr, panel_, *slot->gauge->module, pictures_, lights_on};
-        GaugeLook::Changes changes = slot->look.changes(context, *slot->gauge);
+        const GaugeLook::Changes changes = slot->look.changes(context, *slot->gauge);
         if (!changes.any() && !everything) continue;
         ++drawn;
         if (everything || changes.whole) {
@@ -58,12 +74,14 @@ int PanelRenderer::render(bool everything) {
 }
 
 PanelArea PanelRenderer::redraw(Slot& slot, const Extent& face_area, bool lights_on) {
-    // Whole pixels of the gauge's picture, so the redrawn part matches a whole redraw.
-    const int x0 = std::max(0, static_cast<int>(std::floor(face_area.x0 * slot.scale)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(face_area.y0 * slot.scale)));
-    const int x1 = std::min(slot.width, static_cast<int>(std::ceil(face_area.x1 * slot.scale)));
-    const int y1 = std::min(slot.height, static_cast<int>(std::ceil(face_area.y1 * slot.scale)));
-    if (x1 <= x0 || y1 <= y0) return {slot.x, slot.y, 0, 0};
+    // Whole pixels of the gauge's picture, so the redrawn part matches a whole redraw; the
+    // picture holds only the gauge's part on the panel, from (shown_x - x, shown_y - y).
+    const int shift_x = slot.x - slot.shown_x, shift_y = slot.y - slot.shown_y;
+    const int x0 = std::max(0, static_cast<int>(std::floor(face_area.x0 * slot.scale)) + shift_x);
+    const int y0 = std::max(0, static_cast<int>(std::floor(face_area.y0 * slot.scale)) + shift_y);
+    const int x1 = std::min(slot.shown_width, static_cast<int>(std::ceil(face_area.x1 * slot.scale)) + shift_x);
+    const int y1 = std::min(slot.shown_height, static_cast<int>(std::ceil(face_area.y1 * slot.scale)) + shift_y);
+    if (x1 <= x0 || y1 <= y0) return {slot.shown_x, slot.shown_y, 0, 0};
     cairo_t* cr = cairo_create(slot.picture);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
@@ -75,19 +93,21 @@ PanelArea PanelRenderer::redraw(Slot& slot, const Extent& face_area, bool lights
         cairo_set_source_surface(cr, face_picture(slot, state, lights_on), 0, 0);
         cairo_paint(cr);
     }
+    cairo_translate(cr, shift_x, shift_y);
     cairo_scale(cr, slot.scale, slot.scale);
-    const Extent within{x0 / slot.scale, y0 / slot.scale, x1 / slot.scale, y1 / slot.scale};
+    const Extent within{(x0 - shift_x) / slot.scale, (y0 - shift_y) / slot.scale, (x1 - shift_x) / slot.scale, (y1 - shift_y) / slot.scale};
     draw_gauge(cr, panel_, *slot.gauge, pictures_, lights_on, {&within, true});
     cairo_destroy(cr);
     cairo_surface_flush(slot.picture);
-    return {slot.x + x0, slot.y + y0, x1 - x0, y1 - y0};
+    return {slot.shown_x + x0, slot.shown_y + y0, x1 - x0, y1 - y0};
 }
 
 cairo_surface_t* PanelRenderer::face_picture(Slot& slot, const host::ElementState& face, bool lights_on) {
     const auto key = std::pair{static_cast<const ElementHeader*>(face.element), lighting_of(*face.element, lights_on)};
     if (auto found = slot.faces.find(key); found != slot.faces.end()) return found->second;
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slot.width, slot.height);
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slot.shown_width, slot.shown_height);
     cairo_t* cr = cairo_create(picture);
+    cairo_translate(cr, slot.x - slot.shown_x, slot.y - slot.shown_y);
     cairo_scale(cr, slot.scale, slot.scale);
     if (const ElementPainter* painter = painter_for(face.element->kind)) painter->paint({cr, panel_, *slot.gauge->module, pictures_, lights_on}, face);
     cairo_destroy(cr);
@@ -105,10 +125,10 @@ void PanelRenderer::compose(const PanelArea& area, bool lights_on) {
     cairo_set_source_rgb(cr, background.red, background.green, background.blue);
     cairo_paint(cr);
     for (const auto& slot : slots_) {
-        const bool overlaps = slot->x < area.x + area.width && area.x < slot->x + slot->width && slot->y < area.y + area.height &&
-                              area.y < slot->y + slot->height;
-        if (!overlaps) continue;
-        cairo_set_source_surface(cr, slot->picture, slot->x, slot->y);
+        const bool overlaps = slot->shown_x < area.x + area.width && area.x < slot->shown_x + slot->shown_width &&
+                              slot->shown_y < area.y + area.height && area.y < slot->shown_y + slot->shown_height;
+        if (slot->picture == nullptr || !overlaps) continue;
+        cairo_set_source_surface(cr, slot->picture, slot->shown_x, slot->shown_y);
         cairo_paint(cr);
     }
     cairo_destroy(cr);

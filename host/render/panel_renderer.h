@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace render {
@@ -25,8 +26,12 @@ public:
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
     // Places a drawn gauge with its top left corner at (x, y), `width` pixels wide with
-    // its face's proportions (native size when 0).
+    // its face's proportions (native size when 0). Its picture covers only the part that
+    // lies on the panel; a gauge wholly off the panel, or whose picture cannot be had, is
+    // not drawn and is named in undrawn().
     void add(host::PlacedGauge& gauge, int x, int y, int width);
+    // What could not be drawn, one line per gauge.
+    const std::vector<std::string>& undrawn() const { return undrawn_; }
 
     // Draws what changed since the last frame (everything when `everything`): of a gauge
     // whose look changed only the areas its changed elements covered and cover, unless the
@@ -42,12 +47,13 @@ public:
 private:
     struct Slot {
         host::PlacedGauge* gauge;
-        int x, y, width, height;
+        int x, y;                                        // the gauge's top left corner
+        int shown_x, shown_y, shown_width, shown_height; // its part on the panel
         double scale;
-        cairo_surface_t* picture;
+        cairo_surface_t* picture;                        // of the shown part, or none
         GaugeLook look;
-        // The gauge's faces drawn alone at its size, under each lighting: copied, not
-        // scaled again, under every part drawn again.
+        // The gauge's faces drawn alone (their part on the panel), under each lighting:
+        // copied, not scaled again, under every part drawn again.
         std::map<std::pair<const ElementHeader*, Lighting>, cairo_surface_t*> faces;
     };
     void compose(const PanelArea& area, bool lights_on);
@@ -63,6 +69,7 @@ private:
     cairo_surface_t* surface_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<PanelArea> drawn_areas_;
+    std::vector<std::string> undrawn_;
     bool drawn_once_ = false;
     bool last_lights_ = false;
 };

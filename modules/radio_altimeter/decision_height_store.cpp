@@ -2,6 +2,7 @@
 
 #include "windows_services.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -17,12 +18,13 @@ constexpr int LONGEST_FILE = KEY_BYTES + LONGEST_STORED_VALUE;
 constexpr unsigned char LINE_FEED = 0x0A;
 constexpr unsigned char CARRIAGE_RETURN = 0x0D;
 
-// Reads until `capacity` bytes are in or the file ends; a read error ends it too.
+// Reads until `capacity` bytes are in or the file ends; -1 on a read error.
 int read_up_to(int file, unsigned char* into, int capacity) {
     int length = 0;
     while (length < capacity) {
         const int got = _read(file, into + length, static_cast<unsigned>(capacity - length));
-        if (got <= 0) break;
+        if (got < 0) return -1;
+        if (got == 0) break;
         length += got;
     }
     return length;
@@ -34,13 +36,14 @@ bool write_all(int file, const unsigned char* bytes, int length) {
 
 } // namespace
 
-void load_decision_height() {
+bool load_decision_height() {
     const int file = _sopen(SETTINGS_PATH, _O_RDONLY | _O_BINARY, _SH_DENYNO);
-    if (file < 0) return;
+    if (file < 0) return errno == ENOENT;
     unsigned char stored[LONGEST_FILE];
     const int length = read_up_to(file, stored, LONGEST_FILE);
     _close(file);
-    if (length < KEY_BYTES || std::memcmp(stored, SETTINGS_KEY, KEY_BYTES) != 0) return;
+    if (length < 0) return false;
+    if (length < KEY_BYTES || std::memcmp(stored, SETTINGS_KEY, KEY_BYTES) != 0) return true;
 
     // Undo the line-end translation; each decoded byte replaces the next byte of the
     // setting from the least significant upward.
@@ -56,6 +59,7 @@ void load_decision_height() {
         bits = (bits & ~(0xFFu << shift)) | byte << shift;
     }
     decision_height = static_cast<i32>(bits);
+    return true;
 }
 
 void save_decision_height() {

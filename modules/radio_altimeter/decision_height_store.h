@@ -9,8 +9,10 @@
 extern i32 decision_height;
 
 // Sets `decision_height` from the file when it is there and carries the key; a value cut
-// short replaces only the low-order bytes it holds. Otherwise changes nothing.
-void load_decision_height();
+// short replaces only the low-order bytes it holds. Otherwise changes nothing. Returns
+// false when the file exists but cannot be read (no permission, an I/O error, no regular
+// file): then its content is unknown and must not be replaced by a save.
+bool load_decision_height();
 
 // Writes the file from `decision_height`. The new content goes to a file beside it that
 // then replaces the old one, so a failed save leaves the earlier setting whole. Nothing

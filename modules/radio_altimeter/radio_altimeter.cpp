@@ -150,9 +150,10 @@ HWND owner_window = nullptr;
 AlertSound* alert_sound = nullptr;
 ModuleVar altitude_var = {VAR_ALTITUDE, nullptr, 0, 0, 0};
 ModuleVar ground_elevation_var = {VAR_GROUND_ELEVATION, nullptr, 0, 0, 0};
-// Whether the setting was read since the module was loaded: until then kill has only
-// the never-loaded 0 to save, which must not replace the pilot's stored setting.
-bool decision_height_loaded = false;
+// Whether kill may write the store: only after an initialize that read it, found none or
+// found a foreign one. Before any initialize kill has only the never-loaded 0, and a store
+// that exists but could not be read holds a setting nobody has seen; neither replaces it.
+bool decision_height_may_be_saved = false;
 
 // ---- lifecycle routines -----------------------------------------------------------------
 
@@ -167,8 +168,7 @@ u32 GAUGE_CALL radio_altimeter_install(u32 install_argument) {
 }
 
 u32 GAUGE_CALL radio_altimeter_initialize() {
-    load_decision_height();
-    decision_height_loaded = true;
+    decision_height_may_be_saved = load_decision_height();
     owner_window = GetActiveWindow();
     // A second placed copy shares the one tone: the earlier one is let go, not leaked.
     release_alert_sound(alert_sound);
@@ -191,7 +191,7 @@ u32 GAUGE_CALL radio_altimeter_generate(u32 generate_argument) {
 u32 GAUGE_CALL radio_altimeter_draw() { return panel()->draw_elements(radio_altimeter_root); }
 
 u32 GAUGE_CALL radio_altimeter_kill() {
-    if (decision_height_loaded) save_decision_height();
+    if (decision_height_may_be_saved) save_decision_height();
     release_alert_sound(alert_sound);
     alert_sound = nullptr; // a later update of another copy must not reach the freed tone
     panel()->unregister_mouse_areas(radio_altimeter_mouse_areas, RADIO_ALTIMETER_GAUGE);
@@ -224,14 +224,22 @@ f64 GAUGE_CALL dh_lamp_value(u32) {
     return picture;
 }
 
-// ---- mouse functions: no bounds here; the marker callback holds the lower one ----------
+// ---- mouse functions ---------------------------------------------------------------------
+// The knobs stop at what the marker can show: its dial table ends at 99999 ft, and a
+// decrease at 0 gives -5 only until the marker callback sets it back to 0. A setting
+// loaded from beyond either end is only ever moved back towards the dial.
+
+constexpr i32 HIGHEST_DH_FT = static_cast<i32>(DIAL_CALIBRATION.back().value) / DH_STEP_FT * DH_STEP_FT;
+constexpr i32 LOWEST_DH_FT = -DH_STEP_FT;
 
 u32 GAUGE_CALL dh_increase(u32, u32) {
-    decision_height = static_cast<i32>(static_cast<u32>(decision_height) + DH_STEP_FT);
+    if (decision_height >= HIGHEST_DH_FT) return 0;
+    decision_height = decision_height > HIGHEST_DH_FT - DH_STEP_FT ? HIGHEST_DH_FT : decision_height + DH_STEP_FT;
     return 0;
 }
 
 u32 GAUGE_CALL dh_decrease(u32, u32) {
-    decision_height = static_cast<i32>(static_cast<u32>(decision_height) - DH_STEP_FT);
+    if (decision_height <= LOWEST_DH_FT) return 0;
+    decision_height = decision_height < LOWEST_DH_FT + DH_STEP_FT ? LOWEST_DH_FT : decision_height - DH_STEP_FT;
     return 0;
 }

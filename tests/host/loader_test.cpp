@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Fixture_unterminated", "gauge list is not terminated"},
                       Refusal{"Fixture_unbalanced_mouse", "mouse-area list ends with a parent still open"},
                       Refusal{"libgaugeplatform", "exports no Linkage"},
-                      Refusal{"missing_module", "cannot open shared object file"}));
+                      Refusal{"missing_module", "cannot be opened: No such file or directory"}));
 
 TEST_F(HostTest, RefusesAFileThatIsNoLibrary) {
     const std::string path = ::testing::TempDir() + "/garbage.so";

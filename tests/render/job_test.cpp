@@ -6,6 +6,7 @@
 #include "png_writer.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 
@@ -131,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"duration 5\n1 click a!b 1 2 0", "s.txt:2: a click repeats 1 to 1000 times"},
                       BadText{"duration 5\n1 click a!b 1 y", "s.txt:2: the click point must be two whole numbers"},
                       BadText{"duration 5\n1 fail 20 maybe", "s.txt:2: a failure is switched \"on\" or \"off\""},
-                      BadText{"duration 5\n1 fail x on", "s.txt:2: the failure key must be a whole number from 1"},
+                      BadText{"duration 5\n1 fail x on", "s.txt:2: the failure key must be a whole number from 1, not \"x\""},
+                      BadText{"duration 5\n1 fail -3 on", "s.txt:2: the failure key must be a whole number from 1, not \"-3\""},
+                      BadText{"duration 5\n1 set VAR_AIRSPEED 12abc", "s.txt:2: the value is missing or not a number: \"12abc\""},
+                      BadText{"duration 5\n1 click a!b 1 2 -4", "s.txt:2: a click repeats 1 to 1000 times, not \"-4\""},
                       BadText{"duration 5\n1 jump VAR_AIRSPEED 1", "s.txt:2: unknown command \"jump\""}));
 
 struct ValueCase {
@@ -253,7 +257,7 @@ TEST(Animation, KeepsOnlyChangedRectanglesAndLengthensStillFrames) {
 }
 
 class PanelJob : public ::testing::Test {
-protected:
+public:
     fs::path folder = fs::path(testing::TempDir()) / ("panel_job_" + std::to_string(::getpid()));
 
     void SetUp() override {
@@ -285,7 +289,7 @@ TEST_F(PanelJob, WritesFramesAnimationAndTrace) {
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(fs::exists(out / "frames" / ("frame_0000" + std::to_string(frame) + ".png")));
     EXPECT_TRUE(fs::exists(out / "animation.png"));
     EXPECT_TRUE(fs::exists(out / "animation.html"));
-    EXPECT_TRUE(summary.sound_recorded);
+    EXPECT_FALSE(summary.sound_recorded); // the fixture sounds no tone: the track is silence
     EXPECT_TRUE(fs::exists(out / "alert.wav"));
     for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
 
@@ -326,5 +330,100 @@ TEST_F(PanelJob, UnknownGaugeIsReportedWithItsPanelLine) {
     }
     EXPECT_THAT(message, HasSubstr("panel.cfg:3: module \"Fixture\" has no gauge \"gamma\""));
 }
+
+// What stands in the output folder before a run, the run's options, and what the folder
+// must hold afterwards.
+struct OutputCase {
+    const char* name;
+    std::function<void(PanelJob&)> before;
+    bool write_frames;
+    const char* refusal; // empty: the run succeeds
+    std::function<void(const fs::path& out)> after;
+};
+
+class OutputFolderCase : public PanelJob, public ::testing::WithParamInterface<OutputCase> {};
+
+void write_file(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The job replaces only what it wrote itself and leaves all of a run's outputs or none.
+TEST_P(OutputFolderCase, ReplacesOnlyWhatTheJobWrote) {
+    write("flight.txt", "duration 1\nframe_rate 2\n");
+    GetParam().before(*this);
+    job::JobOptions o = options();
+    o.write_frames = GetParam().write_frames;
+    std::ostringstream log;
+    std::string refusal;
+    try {
+        job::run_job(o, log);
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    if (*GetParam().refusal == '\0') EXPECT_EQ(refusal, "");
+    else EXPECT_THAT(refusal, HasSubstr(GetParam().refusal));
+    const fs::path out = folder / "out";
+    GetParam().after(out);
+    for (const auto& entry : fs::directory_iterator(out)) EXPECT_FALSE(entry.path().filename().string().starts_with(".paneljob-")) << entry.path();
+}
+
+const auto earlier_run = [](PanelJob& test) {
+    write_file(test.folder / "flight.txt", "duration 2\nframe_rate 2\n");
+    std::ostringstream log;
+    job::run_job(test.options(), log);
+    write_file(test.folder / "flight.txt", "duration 1\nframe_rate 2\n");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OutputFolderCase,
+    ::testing::Values(
+        OutputCase{"replaces_its_own_run", earlier_run, true, "",
+                   [](const fs::path& out) {
+                       EXPECT_TRUE(fs::exists(out / "frames" / "frame_00002.png"));
+                       EXPECT_FALSE(fs::exists(out / "frames" / "frame_00004.png")); // of the longer earlier run
+                   }},
+        OutputCase{"keeps_a_users_trace", [](PanelJob& t) { write_file(t.folder / "out" / "trace.csv", "mine"); }, true,
+                   "out/trace.csv",
+                   [](const fs::path& out) {
+                       EXPECT_EQ(read_text(out / "trace.csv"), "mine");
+                       EXPECT_FALSE(fs::exists(out / "animation.png"));
+                       EXPECT_FALSE(fs::exists(out / "frames"));
+                   }},
+        OutputCase{"keeps_a_users_file_among_its_frames",
+                   [](PanelJob& t) {
+                       earlier_run(t);
+                       write_file(t.folder / "out" / "frames" / "holiday.jpg", "mine");
+                   },
+                   true, "out/frames",
+                   [](const fs::path& out) {
+                       EXPECT_EQ(read_text(out / "frames" / "holiday.jpg"), "mine");
+                       EXPECT_TRUE(fs::exists(out / "frames" / "frame_00004.png")); // the earlier run, whole
+                   }},
+        OutputCase{"drops_its_old_frames_on_a_run_without", earlier_run, false, "",
+                   [](const fs::path& out) {
+                       EXPECT_FALSE(fs::exists(out / "frames"));
+                       EXPECT_TRUE(fs::exists(out / "trace.csv"));
+                   }},
+        OutputCase{"leaves_a_users_frames_on_a_run_without",
+                   [](PanelJob& t) { write_file(t.folder / "out" / "frames" / "frame_00000.png", "mine"); }, false, "",
+                   [](const fs::path& out) { EXPECT_EQ(read_text(out / "frames" / "frame_00000.png"), "mine"); }},
+        OutputCase{"refuses_a_foreign_manifest", [](PanelJob& t) { fs::create_directories(t.folder / "out" / ".paneljob"); }, true,
+                   "is not paneljob's record", [](const fs::path& out) { EXPECT_TRUE(fs::is_directory(out / ".paneljob")); }},
+        OutputCase{"keeps_everything_when_a_run_fails",
+                   [](PanelJob& t) {
+                       earlier_run(t);
+                       t.write("panel.cfg", "[Window00]\ngauge00=Fixture!gamma, 4, 4\n");
+                   },
+                   false, "has no gauge",
+                   [](const fs::path& out) {
+                       EXPECT_TRUE(fs::exists(out / "frames" / "frame_00004.png"));
+                       EXPECT_TRUE(fs::exists(out / "trace.csv"));
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -288,6 +288,40 @@ TEST_F(PanelFrames, BadPanelSizeIsRefused) {
     EXPECT_THROW(render::PanelRenderer(panel, pictures, 10, 100000, 0), std::invalid_argument);
 }
 
+struct Placement {
+    const char* name;
+    int x, y, width;   // of a second copy of alpha, beside the two gauges every panel here has
+    bool drawn;
+    int face_x, face_y; // a panel point the copy's face covers, when drawn
+};
+
+class OddPlacement : public PanelFrames, public ::testing::WithParamInterface<Placement> {};
+
+// However large or far off a gauge is placed, its picture is bounded by the panel, the
+// rest of the panel is drawn, and what could not be drawn is named.
+TEST_P(OddPlacement, LeavesTheRestOfThePanelDrawnAndNamesWhatIsNot) {
+    host::PlacedGauge& copy = panel.place("Fixture!beta");
+    renderer->add(copy, GetParam().x, GetParam().y, GetParam().width);
+    panel.update_all();
+    renderer->render();
+    EXPECT_TRUE(near_colour(pixel_at(renderer->surface(), 20, 70), FACE_GREY, 0)); // alpha, drawn first
+    if (GetParam().drawn) {
+        EXPECT_TRUE(renderer->undrawn().empty());
+        EXPECT_FALSE(near_colour(pixel_at(renderer->surface(), GetParam().face_x, GetParam().face_y), 0x101820, 0));
+    } else {
+        ASSERT_EQ(renderer->undrawn().size(), 1u);
+        EXPECT_THAT(renderer->undrawn()[0], ::testing::HasSubstr("Fixture!beta lies wholly outside the 260x140 panel"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, OddPlacement,
+                         ::testing::Values(Placement{"far_larger_than_the_panel", 200, 100, render::MAX_DRAWN_SIDE, true, 259, 139},
+                                           Placement{"partly_off_the_panel", 230, 120, 0, true, 259, 139},
+                                           Placement{"above_and_left", -50, -40, 0, true, 0, 0},
+                                           Placement{"wholly_right", 5000, 0, 0, false, 0, 0},
+                                           Placement{"wholly_below_and_huge", 0, 141, render::MAX_DRAWN_SIDE, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FontFaces, WindowsFacesMapToInstalledFonts) {
     EXPECT_STREQ(render::font_family_for("MS Serif"), "DejaVu Serif");
     EXPECT_STREQ(render::font_family_for("Courier New"), "DejaVu Sans Mono");

@@ -6,7 +6,11 @@
 
 #include "simvars.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -176,7 +180,7 @@ TEST_F(RadioAltimeterTest, RunsSilentlyWithoutATone) {
     EXPECT_EQ(platform::open_objects().total(), 0u);
 }
 
-TEST_F(RadioAltimeterTest, KnobsMoveTheMarkerIn5FootStepsWithoutUpperBound) {
+TEST_F(RadioAltimeterTest, KnobsMoveTheMarkerIn5FootStepsPastTheDialsTopMark) {
     place();
     set_decision_height(3000);
     EXPECT_EQ(marker().value, 3000.0);
@@ -185,6 +189,97 @@ TEST_F(RadioAltimeterTest, KnobsMoveTheMarkerIn5FootStepsWithoutUpperBound) {
     EXPECT_EQ(marker().value, 2995.0);
     EXPECT_EQ(panel.click(*gauge, 47, 250), nullptr); // between the two areas
 }
+
+struct KnobBound {
+    i32 stored;   // the setting the gauge starts from
+    int clicks;   // increases (positive) or decreases, with no update between them
+    i32 saved;    // what kill writes
+};
+
+class KnobBoundTest : public RadioAltimeterTest, public ::testing::WithParamInterface<KnobBound> {};
+
+// The knobs stop where the marker's dial ends, and never wrap round the 32-bit setting.
+TEST_P(KnobBoundTest, ClicksPastABoundStopThere) {
+    const auto bits = static_cast<u32>(GetParam().stored);
+    write_file(SETTINGS, stored({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                 static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}));
+    place();
+    for (int i = 0; i < std::abs(GetParam().clicks); ++i) GetParam().clicks > 0 ? click_increase() : click_decrease();
+    remove();
+    const Bytes file = read_file(SETTINGS);
+    ASSERT_EQ(file.size(), 10u); // no byte of these values is a line feed
+    i32 saved = 0;
+    std::memcpy(&saved, file.data() + 6, 4);
+    EXPECT_EQ(saved, GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, KnobBoundTest,
+                         ::testing::Values(KnobBound{99985, 2, 99995}, KnobBound{99990, 3, 99995}, KnobBound{99995, 1, 99995},
+                                           KnobBound{0, -1, -5}, KnobBound{0, -40, -5}, KnobBound{5, -3, -5},
+                                           KnobBound{INT32_MAX, 1, INT32_MAX}, KnobBound{INT32_MAX, -1, INT32_MAX - 5},
+                                           KnobBound{INT32_MIN, -1, INT32_MIN}, KnobBound{INT32_MIN, 1, INT32_MIN + 5},
+                                           KnobBound{300, 1, 305}, KnobBound{300, -1, 295}));
+
+struct StoreOnDisk {
+    const char* name;
+    std::function<void()> make;       // the store as the gauge finds it
+    std::function<void()> expect_kept; // after a kill with the decision height moved
+};
+
+class UnreadableStoreTest : public RadioAltimeterTest, public ::testing::WithParamInterface<StoreOnDisk> {};
+
+// A store that exists but cannot be read holds a setting nobody has seen: kill leaves it.
+TEST_P(UnreadableStoreTest, IsNotOverwrittenAtKill) {
+    GetParam().make();
+    place();
+    click_increase();
+    remove();
+    GetParam().expect_kept();
+}
+
+const Bytes STORED_300 = {0x44, 0x48, 0x5F, 0x30, 0x30, 0x31, 0x2C, 0x01, 0x00, 0x00};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, UnreadableStoreTest,
+    ::testing::Values(
+        StoreOnDisk{"read_error",
+                    [] {
+                        write_file(SETTINGS, STORED_300);
+                        platform::fail_call("_read");
+                    },
+                    [] { EXPECT_EQ(read_file(SETTINGS), STORED_300); }},
+        StoreOnDisk{"open_error",
+                    [] {
+                        write_file(SETTINGS, STORED_300);
+                        platform::fail_call("_sopen");
+                    },
+                    [] { EXPECT_EQ(read_file(SETTINGS), STORED_300); }},
+        StoreOnDisk{"folder", [] { std::filesystem::create_directory(SETTINGS); },
+                    [] { EXPECT_TRUE(std::filesystem::is_directory(SETTINGS)); }},
+        StoreOnDisk{"fifo", [] { ASSERT_EQ(::mkfifo(SETTINGS.c_str(), 0600), 0); },
+                    [] { EXPECT_TRUE(std::filesystem::is_fifo(SETTINGS)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadableStore {
+    const char* name;
+    Bytes content; // empty: no store at all
+};
+
+class ReadableStoreTest : public RadioAltimeterTest, public ::testing::WithParamInterface<ReadableStore> {};
+
+// Missing, foreign or damaged but readable: kill writes the setting as the gauge's rules say.
+TEST_P(ReadableStoreTest, IsWrittenAtKill) {
+    if (!GetParam().content.empty()) write_file(SETTINGS, GetParam().content);
+    place();
+    click_increase();
+    remove();
+    EXPECT_EQ(read_file(SETTINGS), stored({5, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadableStoreTest,
+                         ::testing::Values(ReadableStore{"missing", {}}, ReadableStore{"foreign_key", {'D', 'H', '_', '0', '0', '2', 9, 9, 9, 9}},
+                                           ReadableStore{"shorter_than_the_key", {'D', 'H'}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadioAltimeterTest, ADecreaseAt0IsSavedAsMinus5AndShownAs0) {
     place();

@@ -2,7 +2,14 @@
 // paths, the RIFF chunk walk, and a sound device that keeps time and records.
 #include "radio_altimeter_support.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <functional>
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -28,6 +35,31 @@ TEST_F(PlatformTest, TextModeOpensAreRefused) {
     write_file("settings", {1});
     EXPECT_EQ(_sopen("settings", _O_RDONLY, _SH_DENYNO), -1);
 }
+
+struct OddFile {
+    const char* name;
+    std::function<void(const char*)> make;
+};
+
+class OddFileTest : public PlatformTest, public ::testing::WithParamInterface<OddFile> {};
+
+// A FIFO, a device or a folder where a module expects its file neither blocks nor is read
+// for ever: it is refused as Windows refuses to open it.
+TEST_P(OddFileTest, IsRefusedWithoutBlocking) {
+    GetParam().make("odd");
+    errno = 0;
+    EXPECT_EQ(_sopen("odd", _O_RDONLY | _O_BINARY, _SH_DENYNO), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(_sopen("odd", _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE), -1);
+    char path[] = "odd";
+    EXPECT_EQ(mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest,
+                         ::testing::Values(OddFile{"folder", [](const char* p) { std::filesystem::create_directory(p); }},
+                                           OddFile{"fifo", [](const char* p) { ASSERT_EQ(::mkfifo(p, 0600), 0); }},
+                                           OddFile{"device", [](const char* p) { std::filesystem::create_symlink("/dev/zero", p); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformTest, FindChunkSkipsPaddedChunksAndStaysInsideItsParent) {
     write_file("a.wav", riff_file("WAVE", {{"odd ", Bytes(3, 9)}, {"fmt ", pcm_format()}}));
@@ -85,5 +117,68 @@ TEST_F(PlatformTest, RecordsWhatThePlayedBufferSoundsAtTheClocksMoments) {
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), data.begin() + 4400)); // no second copy mixed in
     EXPECT_EQ(data[5200], 0x80);
 }
+
+struct RecordingCase {
+    const char* name;
+    WAVEFORMATEX format;      // of the buffer that plays; a zero rate: nothing plays
+    double seconds;           // how long the recording runs
+    std::uint64_t data_bytes; // what the file's data chunk holds; 0 with `refused`
+    bool refused;
+};
+
+class RecordingLength : public PlatformTest, public ::testing::WithParamInterface<RecordingCase> {};
+
+// Whatever its length the recording is a correct WAV file, or none at all with the
+// reason: never one whose size fields wrapped, never one cut short.
+TEST_P(RecordingLength, GivesACorrectFileOrNoneWithTheReason) {
+    const RecordingCase& take = GetParam();
+    platform::set_clock(0);
+    ASSERT_TRUE(platform::start_recording("take.wav"));
+    IDirectSound* device = nullptr;
+    IDirectSoundBuffer* buffer = nullptr;
+    const bool plays = take.format.nSamplesPerSec != 0;
+    if (plays) {
+        ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
+        WAVEFORMATEX format = take.format;
+        DSBUFFERDESC description{20, DSBCAPS_STATIC, 4u * format.nBlockAlign, 0, &format};
+        ASSERT_EQ(device->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
+    }
+    platform::set_clock(take.seconds);
+    platform::RecordingReport report;
+    EXPECT_EQ(platform::stop_recording(&report), !take.refused) << report.problem;
+    EXPECT_EQ(report.sound_recorded, plays);
+    if (plays) {
+        buffer->Release();
+        device->Release();
+    }
+    if (take.refused) {
+        EXPECT_THAT(report.problem, ::testing::HasSubstr("longer than the 4 GiB a WAV file can hold"));
+        EXPECT_FALSE(std::filesystem::exists("take.wav"));
+        return;
+    }
+    const auto size = std::filesystem::file_size("take.wav");
+    EXPECT_EQ(size, 44 + take.data_bytes + take.data_bytes % 2);
+    Bytes header(44);
+    std::ifstream("take.wav", std::ios::binary).read(reinterpret_cast<char*>(header.data()), 44);
+    auto u32_at = [&](std::size_t at) { return std::uint32_t(header[at] | header[at + 1] << 8 | header[at + 2] << 16 | std::uint32_t(header[at + 3]) << 24); };
+    EXPECT_EQ(u32_at(4), size - 8);
+    EXPECT_EQ(u32_at(40), take.data_bytes);
+    std::filesystem::remove("take.wav");
+}
+
+constexpr WAVEFORMATEX NOTHING_PLAYS{};
+constexpr WAVEFORMATEX MONO_8K{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+constexpr WAVEFORMATEX STEREO_200K{WAVE_FORMAT_PCM, 2, 200000, 800000, 4, 16, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, RecordingLength,
+    ::testing::Values(RecordingCase{"empty", NOTHING_PLAYS, 0, 0, false},
+                      RecordingCase{"silence", NOTHING_PLAYS, 1, 44100, false},
+                      RecordingCase{"odd_bytes", MONO_8K, 1.000125, 8001, false},
+                      RecordingCase{"an_hour", MONO_8K, 3600, 28800000, false},
+                      RecordingCase{"past_4_GiB", STEREO_200K, 5368.8, 0, true},
+                      RecordingCase{"a_day", STEREO_200K, 86400, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
