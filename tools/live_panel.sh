@@ -20,10 +20,15 @@ fi
 build=${GAUGE_BUILD_DIR:-build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
+# The default flight unless the command line names a feed of its own.
+feed=(--feed "scenario:$root/host/scenarios/default_flight.txt")
+for argument in "$@"; do
+  case $argument in --feed|--feed=*) feed=() ;; esac
+done
+
 work=$root/out/live
 mkdir -p "$work/Sound" "$work/Aircraft"
 cp "$build/Sound/RA_BEEP.WAV" "$work/Sound/RA_BEEP.WAV"
 cd "$work"
 exec "$build/livepanel" --gauges "$build/gauges" --panel "$root/host/panels/twin_turboprop.cfg" \
-  --page "$root/host/live/page" --mapping "$root/host/live/flightgear/mapping.txt" \
-  --feed "scenario:$root/host/scenarios/default_flight.txt" "$@"
+  --page "$root/host/live/page" --mapping "$root/host/live/flightgear/mapping.txt" "${feed[@]}" "$@"
