@@ -124,6 +124,7 @@ public:
     u32 help_at(PlacedGauge& gauge, int x, int y);
 
     SimState& sim() { return sim_; }
+    const SimState& sim() const { return sim_; }
     const std::vector<Fault>& faults() const { return faults_; }
     void clear_faults() { faults_.clear(); }
 

@@ -3,18 +3,21 @@
 # writes what the panel showed. Installs what is missing and builds the native tree first
 # (GAUGE_BUILD_DIR names an already built folder instead and skips both):
 #
-#   bash tools/main_job.sh [OUT_FOLDER]        (default: out, in the repository root)
+#   bash tools/main_job.sh [OUT_FOLDER [PANELJOB_OPTIONS...]]   (default: out, in the repository root)
 #
-# The output folder gets frames/ (one PNG per frame), animation.png (an animated PNG;
-# open animation.html in a browser), trace.csv (every gauge's element values per frame)
-# and alert.wav (the radio altimeter's alert tone as the sound device played it). The
-# job runs inside the output folder, where the radio altimeter finds Sound/RA_BEEP.WAV
-# and keeps its decision height in Aircraft/. Each file appears under its real name only
-# once all are complete. Both programs replace only what they wrote themselves: a folder
-# holding anything else under their names is refused and left untouched.
+# The output folder gets index.html (the summary page: the video, plots of the flight,
+# faults and settings; open it in a browser), flight.webm (the panel's video with the
+# alert tone as its sound), trace.csv (every gauge's element values per frame) and
+# alert.wav (the alert tone as the sound device played it); --frames adds frames/ (one PNG
+# per frame), --animation an animated PNG. The job runs inside the output folder, where
+# the radio altimeter finds Sound/RA_BEEP.WAV and keeps its decision height in Aircraft/.
+# Each file appears under its real name only once all are complete. Both programs replace
+# only what they wrote themselves: a folder holding anything else under their names is
+# refused and left untouched.
 set -euo pipefail
 
 out=${1:-out}
+shift $(($# > 0 ? 1 : 0))
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -56,5 +59,5 @@ cd "$out"
 "$build/paneljob" --gauges "$build/gauges" \
   --panel "$root/host/panels/twin_turboprop.cfg" \
   --scenario "$root/host/scenarios/default_flight.txt" \
-  --out .
-echo "main_job: done; open $out/animation.html in a browser"
+  --out . "$@"
+echo "main_job: done; open $out/index.html in a browser"

@@ -72,7 +72,9 @@ void write_manifest(const fs::path& staging, const fs::path& path, const std::ve
 } // namespace
 
 const std::vector<std::string>& OutputFolder::output_names() {
-    static const std::vector<std::string> names = {FRAMES, "trace.csv", "animation.png", "animation.html", "alert.wav"};
+    // animation.html opened the animation of earlier versions; it stays listed so that an
+    // earlier run's copy is retired with the rest.
+    static const std::vector<std::string> names = {FRAMES, TRACE, VIDEO, PAGE, SOUND, ANIMATION, "animation.html"};
     return names;
 }
 

@@ -17,6 +17,11 @@ public:
     static const std::vector<std::string>& output_names();
     static constexpr const char* MANIFEST = ".paneljob";
     static constexpr const char* FRAMES = "frames";
+    static constexpr const char* TRACE = "trace.csv";
+    static constexpr const char* VIDEO = "flight.webm";
+    static constexpr const char* PAGE = "index.html";
+    static constexpr const char* SOUND = "alert.wav";
+    static constexpr const char* ANIMATION = "animation.png";
 
     // Claims the folder for a run writing `outputs` (a subset of output_names()). Throws
     // std::runtime_error naming every path the job did not write that it would replace;

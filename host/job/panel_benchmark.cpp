@@ -1,8 +1,11 @@
 // Frame cost of the default panel at native size on one core: a full frame (every gauge
-// updated and drawn again), a frame in which nothing changed, and a plain copy of the
-// frame's pixels as the floor to compare with.
+// updated and drawn again), a cruise frame in light turbulence, a frame in which nothing
+// changed, and a plain copy of the frame's pixels as the floor to compare them with
+// (tools/job_figures.sh gives each as a multiple of it). The video's share of a frame,
+// converted and encoded as the main job does on its second thread, is measured beside them.
 #include "panel_job.h"
 #include "turbulence.h"
+#include "video_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,13 +59,18 @@ NativePanel& native_panel() {
     return panel;
 }
 
+// Frames per second.
+void count_frames(benchmark::State& state) {
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void full_frame(benchmark::State& state) {
     NativePanel& p = native_panel();
     for (auto _ : state) {
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
         benchmark::DoNotOptimize(p.renderer->render(true));
     }
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    count_frames(state);
     state.counters["pixels"] = double(p.renderer->width()) * p.renderer->height();
 }
 
@@ -74,7 +82,7 @@ void unchanged_frame(benchmark::State& state) {
         p.panel.update_all(); // the same variables: every gauge looks as before
         benchmark::DoNotOptimize(p.renderer->render());
     }
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    count_frames(state);
 }
 
 // Cruise in light turbulence: at every update every needle moves a little, and only the
@@ -88,9 +96,31 @@ void cruise_frame(benchmark::State& state) {
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
         benchmark::DoNotOptimize(p.renderer->render());
     }
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    count_frames(state);
 }
 
+// The video's side of a cruise frame: the panel's picture scaled and converted for the
+// encoder, then encoded.
+void video_frame(benchmark::State& state) {
+    NativePanel& p = native_panel();
+    job::VideoWriter video(p.renderer->width(), p.renderer->height(), {});
+    std::vector<std::uint8_t> picture(video.picture_bytes());
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        seconds += 1.0 / host::TICKS_PER_SECOND;
+        for (const auto& [name, value] : cruise_at(seconds)) p.panel.sim().set(find_simvar(name)->id, value);
+        p.panel.step(1.0 / host::TICKS_PER_SECOND);
+        p.renderer->render();
+        state.ResumeTiming();
+        video.convert(job::pixels_of(p.renderer->surface()), picture);
+        video.add_frame(picture);
+    }
+    count_frames(state);
+    state.counters["video_width"] = video.width();
+}
+
+// The floor: the panel's pixels copied plainly.
 void plain_copy(benchmark::State& state) {
     NativePanel& p = native_panel();
     cairo_surface_t* surface = p.renderer->surface();
@@ -107,6 +137,7 @@ void plain_copy(benchmark::State& state) {
 BENCHMARK(full_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchanged_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(cruise_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(video_frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(plain_copy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "panel_job.h"
 
+#include "flight_summary.h"
 #include "output_folder.h"
+#include "picture_queue.h"
 #include "platform_control.h"
 #include "platform_echo.h"
 #include "png_writer.h"
+#include "progress.h"
+#include "video_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 namespace job {
 
@@ -87,14 +93,49 @@ void write_trace_frame(std::ostream& out, int frame, double time, const std::vec
     }
 }
 
+namespace {
+
+// Video pictures waiting between the drawing and the encoding thread: enough that neither
+// waits for the other's slower frames.
+constexpr int QUEUED_PICTURES = 3;
+
+// The run's settings as the summary page lists them.
+std::vector<std::pair<std::string, std::string>> run_settings(const JobOptions& options, const Scenario& scenario,
+                                                              const PlacedPanel& placed, int frame_count, int updates_per_frame,
+                                                              const VideoSettings& video, int video_width, int video_height) {
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    return {
+        {"panel", fs::absolute(options.panel_path).lexically_normal().string()},
+        {"scenario", fs::absolute(options.scenario_path).lexically_normal().string()},
+        {"gauges folder", fs::absolute(options.gauges_folder).lexically_normal().string()},
+        {"panel size", std::to_string(placed.width) + " x " + std::to_string(placed.height) + " pixels"},
+        {"gauges", std::to_string(placed.gauges.size())},
+        {"duration", number(scenario.duration) + " s"},
+        {"frames", std::to_string(frame_count) + " at " + number(scenario.frame_rate) + " a second"},
+        {"gauge updates", number(host::TICKS_PER_SECOND) + " a second, " + std::to_string(updates_per_frame) + " a frame"},
+        {"video", std::to_string(video_width) + " x " + std::to_string(video_height) + " WebM, VP9 at constant quality " +
+                      std::to_string(video.quality) + ", a full picture every " + std::to_string(video.keyframe_seconds) +
+                      " s; sound Opus"},
+        {"PNG frames", options.write_frames ? "written" : "not written"},
+        {"animated PNG", options.write_animation ? "written at " + number(options.animation_scale) + " of the size" : "not written"},
+    };
+}
+
+} // namespace
+
 JobSummary run_job(const JobOptions& options, std::ostream& log) {
     const PanelFile panel_file = read_panel_file(options.panel_path);
     const Scenario scenario = read_scenario(options.scenario_path);
     if (!(options.animation_scale > 0 && options.animation_scale <= 1)) {
         throw std::invalid_argument("the animation scale must lie in (0, 1]");
     }
-    std::vector<std::string> outputs = OutputFolder::output_names();
-    if (!options.write_frames) std::erase(outputs, std::string(OutputFolder::FRAMES));
+    std::vector<std::string> outputs = {OutputFolder::TRACE, OutputFolder::VIDEO, OutputFolder::PAGE, OutputFolder::SOUND};
+    if (options.write_frames) outputs.push_back(OutputFolder::FRAMES);
+    if (options.write_animation) outputs.push_back(OutputFolder::ANIMATION);
     // Claimed before the long work: a folder holding what the job did not write is refused now.
     OutputFolder out(options.out_folder, outputs);
 
@@ -110,26 +151,40 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     render::PanelRenderer renderer(panel, pictures, placed.width, placed.height, panel_file.background);
     lay_out(renderer, panel_file, placed);
 
-    const fs::path frames_folder = out.staged(OutputFolder::FRAMES), trace_path = out.staged("trace.csv");
+    const fs::path frames_folder = out.staged(OutputFolder::FRAMES), trace_path = out.staged(OutputFolder::TRACE);
     if (options.write_frames) fs::create_directory(frames_folder);
     std::ofstream trace(trace_path, std::ios::trunc);
     if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
     write_trace_header(trace);
-
-    const int animation_width = std::max(1, static_cast<int>(std::lround(placed.width * options.animation_scale)));
-    const int animation_height = std::max(1, static_cast<int>(std::lround(placed.height * options.animation_scale)));
-    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, animation_width, animation_height);
-    ApngWriter animation(animation_width, animation_height, scenario.frame_rate);
 
     // The gauges update at the host's tick rate; a frame is drawn every few updates.
     const int updates_per_frame = std::max(1, static_cast<int>(std::lround(host::TICKS_PER_SECOND / scenario.frame_rate)));
     const double update_seconds = 1.0 / (scenario.frame_rate * updates_per_frame);
     const int frame_count = static_cast<int>(std::floor(scenario.duration * scenario.frame_rate)) + 1;
 
-    const fs::path sound_path = out.staged("alert.wav");
+    VideoSettings video_settings;
+    video_settings.frame_rate = scenario.frame_rate;
+    video_settings.max_width = options.video_width;
+    VideoWriter video(placed.width, placed.height, video_settings);
+    // The animation is drawn smaller: each frame is shrunk into `small` first.
+    std::optional<ApngWriter> animation;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> small(nullptr, cairo_surface_destroy);
+    if (options.write_animation) {
+        const int animation_width = std::max(1, static_cast<int>(std::lround(placed.width * options.animation_scale)));
+        const int animation_height = std::max(1, static_cast<int>(std::lround(placed.height * options.animation_scale)));
+        animation.emplace(animation_width, animation_height, scenario.frame_rate);
+        small.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, animation_width, animation_height));
+    }
+
+    // The video's pictures are scaled and converted here and encoded on another thread.
+    PictureQueue encoder(video.picture_bytes(), QUEUED_PICTURES, [&video](std::span<const std::uint8_t> picture) { video.add_frame(picture); });
+
+    const fs::path sound_path = out.staged(OutputFolder::SOUND);
     if (!platform::start_recording(sound_path.string())) {
         throw std::runtime_error("the sound device cannot record to " + sound_path.string());
     }
+    FlightLog flight(placed.gauges);
+    Progress progress(log, frame_count, options.progress_on_terminal);
     JobSummary summary;
     double time = 0;
     player.advance_to(0);
@@ -144,44 +199,52 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
             }
         }
         renderer.render();
-        const PixelView view = pixels_of(renderer.surface());
+        const PixelView drawn = pixels_of(renderer.surface());
+        encoder.submit([&](std::span<std::uint8_t> picture) { video.convert(drawn, picture); });
         if (options.write_frames) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%05d.png", frame);
-            write_png((frames_folder / name).string(), view);
+            write_png((frames_folder / name).string(), drawn);
         }
-        cairo_t* cr = cairo_create(small);
-        cairo_scale(cr, options.animation_scale, options.animation_scale);
-        cairo_set_source_surface(cr, renderer.surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        animation.add_frame(pixels_of(small));
+        if (animation) {
+            cairo_t* cr = cairo_create(small.get());
+            cairo_scale(cr, options.animation_scale, options.animation_scale);
+            cairo_set_source_surface(cr, renderer.surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            animation->add_frame(pixels_of(small.get()));
+        }
         write_trace_frame(trace, frame, time, placed.gauges);
+        flight.record(time, panel, platform::sound_playing());
         ++summary.frames;
-        if (frame % 100 == 0) log << "frame " << frame << " of " << frame_count << " at " << time << " s\n";
+        progress.frames_done(summary.frames);
     }
-    cairo_surface_destroy(small);
+    encoder.finish();
     platform::RecordingReport recording;
     if (!platform::stop_recording(&recording)) throw std::runtime_error("the sound track is not written: " + recording.problem);
     summary.sound_recorded = recording.sound_recorded;
     trace.close();
     if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
-    animation.write(out.staged("animation.png").string());
-    summary.animation_frames = static_cast<int>(animation.frame_count());
-    {
-        const fs::path page_path = out.staged("animation.html");
-        std::ofstream page(page_path, std::ios::trunc);
-        page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << fs::path(scenario.path).filename().string()
-             << "</title></head>\n<body style=\"background:#111;margin:0\"><img src=\"animation.png\" alt=\"the panel over the flight\" "
-                "style=\"max-width:100%\"></body></html>\n";
-        page.close();
-        if (!page) throw std::runtime_error(page_path.string() + ": cannot be written: " + std::strerror(errno));
+    video.write(out.staged(OutputFolder::VIDEO).string(), sound_path.string());
+    summary.video_bytes = video.encoded_bytes();
+    if (animation) {
+        animation->write(out.staged(OutputFolder::ANIMATION).string());
+        summary.animation_frames = static_cast<int>(animation->frame_count());
     }
 
     for (const host::Fault& fault : panel.faults()) log << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
     summary.faults = panel.faults().size();
     summary.undrawn = renderer.undrawn();
+    RunFacts facts;
+    facts.title = fs::path(scenario.path).filename().string();
+    facts.settings = run_settings(options, scenario, placed, frame_count, updates_per_frame, video_settings, video.width(), video.height());
+    facts.faults = panel.faults();
+    facts.undrawn = summary.undrawn;
+    facts.video = OutputFolder::VIDEO;
+    if (animation) facts.animation = OutputFolder::ANIMATION;
+    flight.write_page(out.staged(OutputFolder::PAGE).string(), facts);
+    progress.finish();
     // Everything is complete: only now do the files take their real names.
     out.commit();
     return summary;

@@ -1,5 +1,6 @@
 // The panel job: places a panel's gauges, flies a scenario over them and writes what the
-// panel showed: PNG frames, an animation, a trace of every element and the alert sound.
+// panel showed: a video with the alert sound, a summary page with plots, a trace of every
+// element and the alert sound track; PNG frames and an animated PNG when asked for.
 #pragma once
 
 #include "panel_file.h"
@@ -31,20 +32,25 @@ struct JobOptions {
     std::string panel_path;
     std::string scenario_path;
     std::string out_folder = ".";
-    double animation_scale = 0.5;  // the animation is drawn smaller than the frames
-    bool write_frames = true;
+    int video_width = 1280;          // a wider panel is scaled down to this in the video
+    bool write_frames = false;       // frames/frame_NNNNN.png
+    bool write_animation = false;    // animation.png, an animated PNG
+    double animation_scale = 0.5;    // the animation is drawn smaller than the frames
+    bool progress_on_terminal = false; // the log is a terminal: one progress line redrawn
 };
 
 struct JobSummary {
     int frames = 0;
     int animation_frames = 0;
+    std::size_t video_bytes = 0;
     std::size_t faults = 0;
     bool sound_recorded = false;         // the alert tone sounded into the track
     std::vector<std::string> undrawn;    // gauges the panel could not show, one line each
 };
 
-// Runs the whole job; throws job::FileError or std::runtime_error on bad input or when
-// the output folder holds what the job did not write. The outputs are written into a
+// Runs the whole job, drawing on the calling thread while another encodes the pictures;
+// throws job::FileError or std::runtime_error on bad input or when the output folder
+// holds what the job did not write. The outputs are written into a
 // staging folder and take their real names only when all are complete (OutputFolder).
 JobSummary run_job(const JobOptions& options, std::ostream& log);
 

@@ -43,12 +43,6 @@ bool whole_pixel_shift(const cairo_matrix_t& m) {
 
 } // namespace
 
-Extent Extent::joined(const Extent& other) const {
-    if (empty()) return other;
-    if (other.empty()) return *this;
-    return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1), std::max(y1, other.y1)};
-}
-
 Extent Extent::cut_to(const Extent& other) const {
     return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1), std::min(y1, other.y1)};
 }

@@ -30,7 +30,6 @@ struct Extent {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return !(x1 > x0 && y1 > y0); }
     bool meets(const Extent& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
-    Extent joined(const Extent& other) const;
     Extent cut_to(const Extent& other) const;
 };
 

@@ -60,7 +60,11 @@ void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, P
         const host::ElementState& state = gauge.elements[index];
         if (!state.visible || (leaving.faces && state.depth == 0)) continue;
         const ElementPainter* painter = painter_for(state.element->kind);
-        if (painter == nullptr || (leaving.outside != nullptr && !painter->extent(context, state).meets(*leaving.outside))) continue;
+        if (painter == nullptr) continue;
+        if (leaving.outside != nullptr) {
+            const Extent touched = painter->extent(context, state);
+            if (std::ranges::none_of(*leaving.outside, [&touched](const Extent& area) { return touched.meets(area); })) continue;
+        }
         painter->paint(context, state);
     }
 }
@@ -124,25 +128,6 @@ GaugeLook::Changes GaugeLook::changes(const PaintContext& context, const host::P
     known_ = true;
     last_lights_ = context.lights_on;
     last_ = std::move(looks);
-    // Areas that overlap are drawn as one, so no part is drawn twice; when they come to
-    // most of the face, the gauge is drawn whole.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (std::size_t i = 0; i < changes.areas.size() && !merged; ++i) {
-            for (std::size_t j = i + 1; j < changes.areas.size() && !merged; ++j) {
-                if (!changes.areas[i].meets(changes.areas[j])) continue;
-                changes.areas[i] = changes.areas[i].joined(changes.areas[j]);
-                changes.areas.erase(changes.areas.begin() + static_cast<std::ptrdiff_t>(j));
-                merged = true;
-            }
-        }
-    }
-    double covered = 0;
-    for (const Extent& area : changes.areas) covered += (area.x1 - area.x0) * (area.y1 - area.y0);
-    if (covered > 0.6 * gauge.face_width * gauge.face_height) {
-        changes.whole = true;
-        changes.areas.clear();
-    }
     return changes;
 }
 

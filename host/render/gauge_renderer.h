@@ -22,8 +22,8 @@ std::vector<std::size_t> drawing_order(host::PanelHost& panel, const host::Place
 
 // Which elements a drawing of a gauge leaves out.
 struct Leaving {
-    const Extent* outside = nullptr; // those that do not touch this face area (the caller clips to it)
-    bool faces = false;              // the face, which the caller has drawn already
+    const std::vector<Extent>* outside = nullptr; // those that touch none of these face areas (the caller clips to them)
+    bool faces = false;                           // the face, which the caller has drawn already
 };
 
 // Draws every shown element of the gauge in drawing order, but those `leaving` leaves
@@ -51,7 +51,7 @@ class GaugeLook {
 public:
     struct Changes {
         bool whole = false;        // draw the whole gauge again
-        std::vector<Extent> areas; // else these face areas
+        std::vector<Extent> areas; // else these face areas (they may overlap)
         bool any() const { return whole || !areas.empty(); }
     };
     // What changed since the last time this was asked: everything (the first time, or

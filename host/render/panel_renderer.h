@@ -54,13 +54,21 @@ private:
         GaugeLook look;
         // The gauge's faces drawn alone (their part on the panel), under each lighting:
         // copied, not scaled again, under every part drawn again.
-        std::map<std::pair<const ElementHeader*, Lighting>, cairo_surface_t*> faces;
+        struct Face {
+            cairo_surface_t* picture;
+            bool opaque; // covers the whole shown part
+        };
+        std::map<std::pair<const ElementHeader*, Lighting>, Face> faces;
+        // An opaque face lies under everything drawn: the picture hides what is under it.
+        bool opaque = false;
     };
-    void compose(const PanelArea& area, bool lights_on);
-    // Draws again, in the slot's picture, the part of the gauge under a face area; returns
-    // that part in panel pixels.
-    PanelArea redraw(Slot& slot, const Extent& face_area, bool lights_on);
-    cairo_surface_t* face_picture(Slot& slot, const host::ElementState& face, bool lights_on);
+    void compose(const std::vector<PanelArea>& areas, bool lights_on);
+    // The parts of the slot's picture (its pixels) that hold the face areas, as rectangles
+    // that do not overlap.
+    std::vector<PanelArea> picture_parts(const Slot& slot, const std::vector<Extent>& face_areas) const;
+    // Draws again the parts of the slot's picture.
+    void redraw(Slot& slot, const std::vector<PanelArea>& parts, bool lights_on);
+    const Slot::Face& face_picture(Slot& slot, const host::ElementState& face, bool lights_on);
 
     host::PanelHost& panel_;
     PictureCache& pictures_;

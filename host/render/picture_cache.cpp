@@ -89,6 +89,15 @@ double PictureCache::reach(host::PanelHost& panel, host::LoadedModule& module, u
     return reaches_[key] = farthest;
 }
 
+void PictureCache::keep_lighting_of(bool lights_on) {
+    std::erase_if(surfaces_, [lights_on](const auto& entry) {
+        const bool day_picture = std::get<Lighting>(entry.first) == Lighting::DAY;
+        if (day_picture != lights_on) return false;
+        cairo_surface_destroy(entry.second);
+        return true;
+    });
+}
+
 cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModule& module, u32 id, Layer layer,
                                        Lighting lighting) {
     const Key key{&module, id, layer, lighting};

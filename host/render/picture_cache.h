@@ -45,6 +45,10 @@ public:
     // How far the bitmap's paint reaches from a point of it, in its pixels; 0 when it has
     // none.
     double reach(host::PanelHost& panel, host::LoadedModule& module, u32 id, int from_x, int from_y);
+    // Lets go of the pictures made for the other state of the panel lights (the day's once
+    // the lights are on, the night's once they are off); they are made again when needed.
+    // The lights change seldom, and a panel's pictures under one lighting are many megabytes.
+    void keep_lighting_of(bool lights_on);
 
 private:
     using Key = std::tuple<const host::LoadedModule*, u32, Layer, Lighting>;

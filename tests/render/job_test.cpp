@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -279,16 +280,32 @@ public:
     }
 };
 
-TEST_F(PanelJob, WritesFramesAnimationAndTrace) {
+TEST_F(PanelJob, WritesVideoPageTraceAndSoundAndNoPicturesUnasked) {
+    write("flight.txt", "duration 2\nframe_rate 2\n");
+    std::ostringstream log;
+    job::run_job(options(), log);
+    const fs::path out = folder / "out";
+    for (const char* name : {"flight.webm", "index.html", "trace.csv", "alert.wav"}) EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+    EXPECT_FALSE(fs::exists(out / "frames"));
+    EXPECT_FALSE(fs::exists(out / "animation.png"));
+    // Not a terminal: plain progress lines, and the whole run's time at the end.
+    EXPECT_THAT(log.str(), HasSubstr("frame 5 of 5,"));
+    EXPECT_THAT(log.str(), HasSubstr("5 frames in "));
+    EXPECT_THAT(log.str(), Not(HasSubstr("\r")));
+}
+
+TEST_F(PanelJob, WritesFramesAnimationAndTraceWhenAsked) {
     write("flight.txt", "duration 2\nframe_rate 2\n0 set VAR_AIRSPEED 0\n2 ramp VAR_AIRSPEED 100\n1 set VAR_PANEL_LIGHTS 1\n");
     std::ostringstream log;
-    const job::JobSummary summary = job::run_job(options(), log);
+    job::JobOptions o = options();
+    o.write_frames = o.write_animation = true;
+    const job::JobSummary summary = job::run_job(o, log);
     EXPECT_EQ(summary.frames, 5);
     EXPECT_EQ(summary.faults, 0u);
+    EXPECT_GT(summary.video_bytes, 0u);
     const fs::path out = folder / "out";
     for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(fs::exists(out / "frames" / ("frame_0000" + std::to_string(frame) + ".png")));
     EXPECT_TRUE(fs::exists(out / "animation.png"));
-    EXPECT_TRUE(fs::exists(out / "animation.html"));
     EXPECT_FALSE(summary.sound_recorded); // the fixture sounds no tone: the track is silence
     EXPECT_TRUE(fs::exists(out / "alert.wav"));
     for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
@@ -372,10 +389,13 @@ TEST_P(OutputFolderCase, ReplacesOnlyWhatTheJobWrote) {
     for (const auto& entry : fs::directory_iterator(out)) EXPECT_FALSE(entry.path().filename().string().starts_with(".paneljob-")) << entry.path();
 }
 
+// A longer run with frames.
 const auto earlier_run = [](PanelJob& test) {
     write_file(test.folder / "flight.txt", "duration 2\nframe_rate 2\n");
     std::ostringstream log;
-    job::run_job(test.options(), log);
+    job::JobOptions o = test.options();
+    o.write_frames = true;
+    job::run_job(o, log);
     write_file(test.folder / "flight.txt", "duration 1\nframe_rate 2\n");
 };
 
@@ -412,6 +432,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"leaves_a_users_frames_on_a_run_without",
                    [](PanelJob& t) { write_file(t.folder / "out" / "frames" / "frame_00000.png", "mine"); }, false, "",
                    [](const fs::path& out) { EXPECT_EQ(read_text(out / "frames" / "frame_00000.png"), "mine"); }},
+        OutputCase{"retires_an_earlier_versions_animation_page",
+                   [](PanelJob& t) {
+                       write_file(t.folder / "out" / ".paneljob", "paneljob outputs\nanimation.html\n");
+                       write_file(t.folder / "out" / "animation.html", "<html>");
+                   },
+                   false, "",
+                   [](const fs::path& out) {
+                       EXPECT_FALSE(fs::exists(out / "animation.html"));
+                       EXPECT_TRUE(fs::exists(out / "index.html"));
+                   }},
         OutputCase{"refuses_a_foreign_manifest", [](PanelJob& t) { fs::create_directories(t.folder / "out" / ".paneljob"); }, true,
                    "is not paneljob's record", [](const fs::path& out) { EXPECT_TRUE(fs::is_directory(out / ".paneljob")); }},
         OutputCase{"keeps_everything_when_a_run_fails",

@@ -283,6 +283,25 @@ TEST_F(PanelFrames, LightsSwitchRedrawsTheWholePanel) {
     EXPECT_LT(channel(pixel_at(renderer->surface(), 250, 130), 0), channel(day_background, 0));
 }
 
+// The lights let go of the other lighting's pictures; coming back draws them again the same.
+TEST_F(PanelFrames, DayAfterNightLooksAsTheFirstDay) {
+    renderer->render();
+    const std::vector<std::uint32_t> first_day = frame();
+    set("VAR_PANEL_LIGHTS", 1);
+    panel.update_all();
+    renderer->render();
+    const std::vector<std::uint32_t> night = frame();
+    EXPECT_NE(night, first_day);
+    set("VAR_PANEL_LIGHTS", 0);
+    panel.update_all();
+    renderer->render();
+    EXPECT_EQ(frame(), first_day);
+    set("VAR_PANEL_LIGHTS", 1);
+    panel.update_all();
+    renderer->render();
+    EXPECT_EQ(frame(), night);
+}
+
 TEST_F(PanelFrames, BadPanelSizeIsRefused) {
     EXPECT_THROW(render::PanelRenderer(panel, pictures, 0, 10, 0), std::invalid_argument);
     EXPECT_THROW(render::PanelRenderer(panel, pictures, 10, 100000, 0), std::invalid_argument);

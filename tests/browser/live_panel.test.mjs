@@ -2,7 +2,7 @@
 // picture; the pilot's clicks turn knobs; a FlightGear packet moves a needle; two pages see
 // the same; a page comes back after the server restarts.
 //
-//   GAUGE_BUILD_DIR=build node --test tests/live/browser
+//   GAUGE_BUILD_DIR=build node --test tests/browser
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -13,7 +13,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const build = path.resolve(root, process.env.GAUGE_BUILD_DIR || "build");
 const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 const feedPort = 30000 + Math.floor(Math.random() * 20000);
