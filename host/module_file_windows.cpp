@@ -43,6 +43,12 @@ std::string system_message(DWORD error) {
     return message;
 }
 
+BOOL CALLBACK collect_bitmap_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+    // Named resources are not ours.
+    if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<WORD>*>(ids)->push_back(LOWORD(reinterpret_cast<ULONG_PTR>(name)));
+    return TRUE;
+}
+
 } // namespace
 
 ModuleFile::ModuleFile(const std::string& path, const std::function<void(const ModuleImage&)>& check_before_loading)
@@ -80,14 +86,7 @@ void* ModuleFile::symbol(const char* name) const {
 std::vector<EmbeddedBitmap> ModuleFile::read_bitmaps() const {
     const auto module = static_cast<HMODULE>(handle_);
     std::vector<WORD> ids;
-    EnumResourceNamesA(
-        module, RT_BITMAP,
-        [](HMODULE, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
-            // Named resources are not ours.
-            if (IS_INTRESOURCE(name)) reinterpret_cast<std::vector<WORD>*>(found)->push_back(LOWORD(reinterpret_cast<ULONG_PTR>(name)));
-            return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&ids));
+    EnumResourceNamesA(module, RT_BITMAP, collect_bitmap_id, reinterpret_cast<LONG_PTR>(&ids));
     if (ids.empty()) throw std::runtime_error("the module file carries no bitmaps");
     std::vector<EmbeddedBitmap> bitmaps;
     for (const WORD id : ids) {
