@@ -28,8 +28,7 @@ PLATFORM_API MMRESULT acmMetrics(HACMOBJ object, UINT metric, LPVOID value) {
 namespace {
 
 constexpr DWORD DSSCL_LAST_LEVEL = 4;
-// The five-field form, as DirectSound takes it: 20 bytes on 32-bit systems, 24 on 64-bit.
-constexpr DWORD FIVE_FIELD_DESCRIPTION_SIZE = sizeof(DSBUFFERDESC);
+constexpr DWORD FIVE_FIELD_DESCRIPTION_SIZE = 20;
 constexpr DWORD BUFFER_FLAGS_SUPPLIED =
     DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE;
 constexpr DWORD LOWEST_RATE = 100;
@@ -306,7 +305,7 @@ public:
         if (!enter("IDirectSound::CreateSoundBuffer")) return DSERR_OUTOFMEMORY;
         if (outer != nullptr) return DSERR_NOAGGREGATION;
         if (description == nullptr || buffer == nullptr ||
-            description->dwSize != FIVE_FIELD_DESCRIPTION_SIZE ||
+            (description->dwSize != FIVE_FIELD_DESCRIPTION_SIZE && description->dwSize != sizeof(DSBUFFERDESC)) ||
             (description->dwFlags & ~BUFFER_FLAGS_SUPPLIED) != 0 || description->dwReserved != 0 ||
             description->dwBufferBytes < DSBSIZE_MIN || description->dwBufferBytes > DSBSIZE_MAX ||
             description->lpwfxFormat == nullptr) {
