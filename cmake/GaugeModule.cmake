@@ -1,8 +1,10 @@
-# gauge_module(<Module> SOURCES ... BITMAPS <list> [LIBRARIES ...])
+# gauge_module(<Module> [DESCRIPTION <text>] SOURCES ... BITMAPS <list> [LIBRARIES ...])
 #
-# Builds one deliverable: a shared library named <Module>.so (<Module>.gau on Windows) in
-# the gauges folder, exporting only Linkage and ImportTable, with its declared bitmaps
-# embedded (Windows: BITMAP resources; elsewhere: the gauge_bitmaps section).
+# Builds one module: a shared library named <Module>.so (<Module>.gau on Windows) in the
+# gauges folder, exporting only Linkage and ImportTable, with its declared bitmaps
+# embedded (Windows: BITMAP resources; elsewhere: the gauge_bitmaps section). A module
+# with a DESCRIPTION is a deliverable: it is installed (cmake/Packaging.cmake), and on
+# Windows it carries a version resource whose file description is that text.
 #
 # The bitmaps are drawn by artwork_<Module>, a native program built from the module's own
 # sources and the painter (tools/): it reads the module's records to place scale marks,
@@ -50,7 +52,7 @@ function(gauge_artwork_program name sources libraries list_key out_program out_d
 endfunction()
 
 function(gauge_module name)
-  cmake_parse_arguments(ARG "" "BITMAPS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "BITMAPS;DESCRIPTION" "SOURCES;LIBRARIES" ${ARGN})
   set(bitmap_list ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_BITMAPS})
   set(bitmap_dir ${CMAKE_BINARY_DIR}/bitmaps/${name})
   set(sheet_dir ${CMAKE_BINARY_DIR}/contact_sheets)
@@ -82,8 +84,12 @@ function(gauge_module name)
       DEPENDS ${bitmap_list} ${artwork_depends}
       COMMENT "Drawing the bitmaps of ${name}")
     target_sources(${name} PRIVATE ${rc_file})
-    set_target_properties(${name} PROPERTIES SUFFIX ".gau")
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+    if(ARG_DESCRIPTION)
+      gauge_version_resource(${name} "${ARG_DESCRIPTION}")
+    endif()
+    set_target_properties(${name} PROPERTIES SUFFIX ${GAUGE_MODULE_SUFFIX})
+    # Stripped at link: a .gau carries no symbols nor debug sections.
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined -s)
   else()
     set(blob ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.bin)
     set(embed ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.cpp)
@@ -97,9 +103,48 @@ function(gauge_module name)
       "__asm__(\".pushsection gauge_bitmaps,\\\"\\\",@progbits\\n.incbin \\\"${blob}\\\"\\n.popsection\\n\");\n")
     set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${blob})
     target_sources(${name} PRIVATE ${embed})
-    set_target_properties(${name} PROPERTIES SUFFIX ".so")
+    set_target_properties(${name} PROPERTIES SUFFIX ${GAUGE_MODULE_SUFFIX})
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+  if(ARG_DESCRIPTION)
+    set_property(GLOBAL APPEND PROPERTY GAUGE_DELIVERABLES ${name})
+  endif()
+endfunction()
+
+# The version resource Windows shows in a module file's properties.
+function(gauge_version_resource name description)
+  set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+  set(numeric "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  file(CONFIGURE OUTPUT ${rc_file} CONTENT [[
+// Generated: the version resource of @name@.gau.
+1 VERSIONINFO
+FILEVERSION @numeric@
+PRODUCTVERSION @numeric@
+FILEFLAGSMASK 0x3F
+FILEFLAGS 0x0
+FILEOS 0x4
+FILETYPE 0x2
+FILESUBTYPE 0x0
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904E4"
+    BEGIN
+      VALUE "FileDescription", "@description@"
+      VALUE "FileVersion", "@PROJECT_VERSION@"
+      VALUE "InternalName", "@name@"
+      VALUE "OriginalFilename", "@name@.gau"
+      VALUE "ProductName", "@GAUGE_PRODUCT_NAME@"
+      VALUE "ProductVersion", "@PROJECT_VERSION@"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1252
+  END
+END
+]] @ONLY)
+  target_sources(${name} PRIVATE ${rc_file})
 endfunction()
 
 # Adds every folder directly below `parent` that holds a CMakeLists.txt.

@@ -7,6 +7,7 @@
 //       places the gauges, sets the variables (by catalogue name or id), runs update
 //       cycles (clicks between the first and the second), and prints element states
 #include "command_line.h"
+#include "installed_files.h"
 #include "panel_host.h"
 #include "platform_echo.h"
 #include "quoted_text.h"
@@ -65,7 +66,7 @@ int list(std::ostream& out, const std::vector<std::string>& files) {
 }
 
 struct RunOptions {
-    std::string folder = "gauges";
+    std::string folder = installed::gauges_folder_or("gauges");
     std::vector<std::string> settings, clicks, gauges;
     std::vector<u32> failures;
     int cycles = 1;

@@ -169,20 +169,6 @@ void check_dynamic(std::string_view file, const ElfW(Phdr) & dynamic, ElfLayout&
 
 } // namespace
 
-bool ModuleImage::holds(const void* address, std::size_t size) const {
-    const auto begin = reinterpret_cast<std::uintptr_t>(address);
-    return std::ranges::any_of(segments_, [&](const Segment& segment) {
-        return begin >= segment.begin && begin < segment.end && size <= segment.end - begin;
-    });
-}
-
-bool ModuleImage::holds_code(const void* address) const {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    return std::ranges::any_of(segments_, [&](const Segment& segment) {
-        return segment.executable && at >= segment.begin && at < segment.end;
-    });
-}
-
 ElfLayout check_elf(std::string_view file) {
     if (file.size() < SELFMAG || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) refuse("is not a shared library (no ELF header)");
     if (file.size() < sizeof(ElfW(Ehdr))) refuse(cut_short("the ELF header", sizeof(ElfW(Ehdr)), file.size()));

@@ -21,12 +21,7 @@ std::string loader_path(const std::string& path) { return path.find('/') == std:
 
 ModuleFile::ModuleFile(const std::string& path, const std::function<void(const ModuleImage&)>& check_before_loading)
     : path_(path) {
-    std::string file;
-    try {
-        file = read_input_file(path, MAX_MODULE_FILE_BYTES);
-    } catch (const InputError& error) {
-        throw std::runtime_error(std::string("the module file ") + error.what());
-    }
+    const std::string file = read_module_file(path);
     const ElfLayout layout = check_elf(file);
     const InertImage inert(file, layout);
     if (check_before_loading) check_before_loading(inert);

@@ -11,13 +11,26 @@
 
 namespace host {
 
+// What a module file's name ends in: the simulator's own on Windows.
+#if defined(_WIN32)
+inline constexpr char MODULE_FILE_SUFFIX[] = ".gau";
+#else
+inline constexpr char MODULE_FILE_SUFFIX[] = ".so";
+#endif
+
+// The whole module file, a regular file of at most MAX_MODULE_FILE_BYTES; throws
+// std::runtime_error naming the problem.
+std::string read_module_file(const std::string& path);
+
 class ModuleFile final : public ModuleImage {
 public:
     // Reads the file (a regular file of at most MAX_MODULE_FILE_BYTES), checks that it is
     // a complete shared library for this host and hands an inert copy of its image to
     // `check_before_loading`; only then does the system loader open it, so none of the
-    // module's code runs before the checks. Throws std::runtime_error with the reason
-    // when anything refuses the file.
+    // module's code runs before the checks. On Windows the system loader opens the file
+    // (LoadLibrary) and the checks read the image it laid out: the module's start code
+    // has run by then. Throws std::runtime_error with the reason when anything refuses
+    // the file.
     explicit ModuleFile(const std::string& path,
                         const std::function<void(const ModuleImage&)>& check_before_loading = {});
     ~ModuleFile() override;

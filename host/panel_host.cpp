@@ -358,7 +358,7 @@ PlacedGauge& PanelHost::place(const std::string& module_and_gauge) {
     }
     LoadedModule* module = find_module(module_name);
     if (module == nullptr) {
-        module = &load_module((std::filesystem::path(gauges_folder_) / (module_name + ".so")).string());
+        module = &load_module((std::filesystem::path(gauges_folder_) / (module_name + MODULE_FILE_SUFFIX)).string());
     }
     return place(*module, module_and_gauge.substr(bang + 1));
 }

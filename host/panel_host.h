@@ -99,7 +99,8 @@ public:
     // A loaded module by name (case ignored), or nullptr.
     LoadedModule* find_module(const std::string& name);
 
-    // Places a gauge by "module!gauge", loading "<gauges folder>/<module>.so" if needed;
+    // Places a gauge by "module!gauge", loading "<gauges folder>/<module>.so" (Windows:
+    // ".gau") if needed;
     // runs query, install, the install service, initialize and generate.
     PlacedGauge& place(const std::string& module_and_gauge);
     PlacedGauge& place(LoadedModule& module, const std::string& gauge_name);

@@ -18,8 +18,4 @@ PlatformEcho::~PlatformEcho() {
     platform::set_refusal_handler(nullptr);
 }
 
-void PlatformEcho::tell(const std::string& line) {
-    if (shown_.insert(line).second) log_ << line << "\n";
-}
-
 } // namespace host

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -167,11 +168,57 @@ PLATFORM_API int _unlink(const char* path) {
 PLATFORM_API BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     // Only replacing moves are supplied: a rename replaces its target in one step.
     if (!enter("MoveFileExA") || from == nullptr || to == nullptr || flags != MOVEFILE_REPLACE_EXISTING) {
+        platform::detail::set_last_error(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!platform::detail::replacing_move()) {
+        platform::detail::set_last_error(ERROR_CALL_NOT_IMPLEMENTED);
         return FALSE;
     }
     const std::string source = platform::detail::host_path(from);
     const std::string target = platform::detail::host_path(to);
-    return ::rename(source.c_str(), target.c_str()) == 0 ? TRUE : FALSE;
+    if (::rename(source.c_str(), target.c_str()) == 0) return TRUE;
+    platform::detail::set_last_error_from_errno();
+    return FALSE;
+}
+
+PLATFORM_API BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+    if (!enter("MoveFileA") || from == nullptr || to == nullptr) {
+        platform::detail::set_last_error(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const std::string source = platform::detail::host_path(from);
+    const std::string target = platform::detail::host_path(to);
+    // Windows never moves over an existing file here.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+    platform::detail::set_last_error_from_errno();
+    return FALSE;
+}
+
+namespace {
+struct KernelLibrary {
+    int unused;
+};
+KernelLibrary the_kernel_library{};
+HMODULE kernel_library() { return reinterpret_cast<HMODULE>(&the_kernel_library); }
+} // namespace
+
+PLATFORM_API HMODULE GetModuleHandleA(LPCSTR name) {
+    if (!enter("GetModuleHandleA") || name == nullptr ||
+        (::strcasecmp(name, "kernel32.dll") != 0 && ::strcasecmp(name, "kernel32") != 0)) {
+        platform::detail::set_last_error(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return kernel_library();
+}
+
+PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    if (!enter("GetProcAddress") || module != kernel_library() || name == nullptr ||
+        std::strcmp(name, "MoveFileExA") != 0) {
+        platform::detail::set_last_error(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(&MoveFileExA);
 }
 
 // ---- multimedia file I/O --------------------------------------------------------------

@@ -2,6 +2,7 @@
 // window, message boxes and global memory blocks.
 #include "platform_state.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,10 @@ struct State {
     double manual_seconds = 0.0;
     OpenObjects open;
     std::set<void*> global_blocks;
+    bool replacing_move = true;
 };
+
+thread_local DWORD last_error = 0;
 
 State& state() {
     static State instance;
@@ -57,6 +61,18 @@ void refuse(const std::string& refusal) {
     if (state().refusal_handler) state().refusal_handler(refusal);
 }
 
+void set_last_error(DWORD error) { last_error = error; }
+
+void set_last_error_from_errno() {
+    switch (errno) {
+    case ENOENT: set_last_error(ERROR_FILE_NOT_FOUND); break;
+    case EEXIST: set_last_error(ERROR_ALREADY_EXISTS); break;
+    default: set_last_error(ERROR_ACCESS_DENIED); break;
+    }
+}
+
+bool replacing_move() { return state().replacing_move; }
+
 double now() {
     const State& s = state();
     if (s.manual_clock) return s.manual_seconds;
@@ -76,7 +92,10 @@ void reset() {
     s.active_window = panel_window();
     s.manual_clock = true;
     s.manual_seconds = 0.0;
+    s.replacing_move = true;
 }
+
+void set_replacing_move(bool supported) { state().replacing_move = supported; }
 
 void set_clock(double seconds) {
     State& s = state();
@@ -110,6 +129,8 @@ OpenObjects open_objects() { return state().open; }
 } // namespace platform
 
 using platform::detail::enter;
+
+PLATFORM_API DWORD GetLastError() { return platform::last_error; }
 
 PLATFORM_API HWND GetActiveWindow() {
     if (!enter("GetActiveWindow")) return nullptr;

@@ -18,8 +18,9 @@
 namespace platform {
 
 // Forgets the call journal, pending failures and recorded messages, returns the clock to
-// a manual clock at 0 s, the active window to the panel window and message boxes to
-// "answered OK at once". Objects still open stay open and counted.
+// a manual clock at 0 s, the active window to the panel window, message boxes to
+// "answered OK at once" and MoveFileExA to replacing files. Objects still open stay open
+// and counted.
 PLATFORM_CONTROL_API void reset();
 
 // ---- the sound device's clock ---------------------------------------------------------
@@ -41,6 +42,12 @@ PLATFORM_CONTROL_API void fail_call(const std::string& name, unsigned occurrence
 // Every service call since the last reset or clear, in order, by the names above.
 PLATFORM_CONTROL_API std::vector<std::string> calls();
 PLATFORM_CONTROL_API void clear_calls();
+
+// ---- the Windows version ---------------------------------------------------------------
+// Whether MoveFileExA replaces files, as on Windows NT, 2000 and XP (the default), or, as
+// on Windows 95, 98 and ME, is exported only as a stub that fails with
+// ERROR_CALL_NOT_IMPLEMENTED.
+PLATFORM_CONTROL_API void set_replacing_move(bool supported);
 
 // ---- windows and message boxes --------------------------------------------------------
 struct MessageRecord {

@@ -25,6 +25,14 @@ std::string host_path(const char* windows_path);
 // fails with EACCES, as Windows refuses to open it.
 int open_regular_file(const std::string& path, int flags, unsigned mode);
 
+// What GetLastError answers on this thread; set by the file services that report so.
+void set_last_error(DWORD error);
+// Sets the last error from errno after a failed host file call.
+void set_last_error_from_errno();
+
+// Whether MoveFileExA replaces files or plays the stub of Windows 95, 98 and ME.
+bool replacing_move();
+
 // Tells the refusal handler, if any.
 void refuse(const std::string& refusal);
 

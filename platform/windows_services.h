@@ -2,6 +2,10 @@
 // the platform library supplies the same names with the behaviour the modules rely on.
 #pragma once
 
+// wsprintfA fills at most 1024 bytes: this many characters and a NUL, on Windows and
+// here alike.
+inline constexpr int WSPRINTF_LIMIT = 1023;
+
 #if defined(_WIN32)
 #include <windows.h>
 #include <mmsystem.h>
@@ -26,8 +30,7 @@
 
 // Formats like the Windows user library: %[-][0][width][.precision][l|h] with the
 // conversions d i u x X s c and %%. Writes at most WSPRINTF_LIMIT characters and a NUL;
-// returns the number of characters written.
-inline constexpr int WSPRINTF_LIMIT = 1024;
+// returns the number of characters written, or WSPRINTF_LIMIT + 1 when the output was cut.
 PLATFORM_API int wsprintfA(char* buffer, const char* format, ...);
 PLATFORM_API int wvsprintfA(char* buffer, const char* format, va_list arguments);
 
@@ -111,8 +114,33 @@ PLATFORM_API int _close(int descriptor);
 PLATFORM_API int _unlink(const char* path);
 
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
-// Renames a file over an existing one in one step; only MOVEFILE_REPLACE_EXISTING is supplied.
+// Renames a file over an existing one in one step; only MOVEFILE_REPLACE_EXISTING is
+// supplied. Fails with ERROR_CALL_NOT_IMPLEMENTED while the library plays Windows 95, 98
+// or ME, where the function is only a stub (platform::set_replacing_move).
 PLATFORM_API BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+// Renames a file; fails with ERROR_ALREADY_EXISTS when the target exists.
+PLATFORM_API BOOL MoveFileA(LPCSTR from, LPCSTR to);
+
+// ---- The kernel's error codes and its functions looked up at run time -----------------
+
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
+inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
+inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+
+// The error the last failing file service of this thread left.
+PLATFORM_API DWORD GetLastError();
+
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using FARPROC = void (*)();
+// Only the kernel library is supplied ("kernel32.dll" or "kernel32", any case), and of
+// its functions only MoveFileExA; other names give NULL with ERROR_MOD_NOT_FOUND or
+// ERROR_PROC_NOT_FOUND.
+PLATFORM_API HMODULE GetModuleHandleA(LPCSTR name);
+PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 
 // ---- Multimedia file I/O ---------------------------------------------------------------
 

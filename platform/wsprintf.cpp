@@ -18,18 +18,21 @@ public:
     explicit Output(char* buffer) : buffer_(buffer) {}
     void put(char c) {
         if (length_ < WSPRINTF_LIMIT) buffer_[length_++] = c;
+        else cut_ = true;
     }
     void pad(int count, char c) {
         for (int i = 0; i < count; ++i) put(c);
     }
+    // A cut output reports the whole buffer, its NUL included, as the system's does.
     int finish() {
         buffer_[length_] = '\0';
-        return length_;
+        return cut_ ? WSPRINTF_LIMIT + 1 : length_;
     }
 
 private:
     char* buffer_;
     int length_ = 0;
+    bool cut_ = false;
 };
 
 // Writes `digits` (with an optional sign) honouring width, zero padding and precision.

@@ -39,6 +39,8 @@ std::string write_all(int descriptor, const std::string& text) {
 } // namespace
 
 void set_up(CLI::App& app) {
+    // A path such as /work/gauges is an argument on every system, never a Windows-style option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", app.get_name() + " " + GAUGE_VERSION);
     app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
         const CLI::App* root = failed;

@@ -5,7 +5,8 @@ packages=(
   cmake ninja-build g++ git python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   gcc-multilib g++-multilib qemu-user
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
+  dpkg-dev file fakeroot
   clang libclang-rt-14-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
   libboost-dev nlohmann-json3-dev libcli11-dev zlib1g-dev

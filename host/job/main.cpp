@@ -10,6 +10,7 @@
 // their own files relative to the current directory (the radio altimeter reads
 // .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\).
 #include "command_line.h"
+#include "installed_files.h"
 #include "panel_job.h"
 
 #include <chrono>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
                  "paneljob");
     cli::set_up(app);
     job::JobOptions options;
+    options.gauges_folder = installed::gauges_folder_or(options.gauges_folder);
     app.add_option("--gauges", options.gauges_folder, "the gauges folder")->capture_default_str();
     app.add_option("--panel", options.panel_path, "the panel file")->required();
     app.add_option("--scenario", options.scenario_path, "the flight scenario")->required();

@@ -9,6 +9,7 @@
 // relative to the current directory (the radio altimeter reads .\Sound\RA_BEEP.WAV and keeps
 // its setting in .\Aircraft\).
 #include "command_line.h"
+#include "installed_files.h"
 #include "live_server.h"
 
 #include <csignal>
@@ -48,13 +49,20 @@ int main(int argc, char** argv) {
     cli::set_up(app);
     live::SessionOptions session;
     live::ServerOptions server;
-    server.tone_path = "Sound/RA_BEEP.WAV";
     std::string feed, mapping;
-    app.add_option("--gauges", session.gauges_folder, "the gauges folder")->required()->check(CLI::ExistingDirectory);
-    app.add_option("--panel", session.panel_path, "the panel file")->required();
-    app.add_option("--page", server.page_folder, "the folder of the page's files")->required()->check(CLI::ExistingDirectory);
+    // An installed live panel has the default panel, flight, page and mapping of its own.
+    const bool from_installation = installed::running_installed();
+    session.gauges_folder = installed::gauges_folder_or("");
+    session.panel_path = installed::data_path_or("panels/twin_turboprop.cfg", "");
+    server.page_folder = installed::data_path_or("live/page", "");
+    feed = from_installation ? "scenario:" + installed::data_path_or("scenarios/default_flight.txt", "") : "";
+    mapping = installed::data_path_or("live/flightgear/mapping.txt", "");
+    server.tone_path = installed::data_path_or("Sound/RA_BEEP.WAV", "Sound/RA_BEEP.WAV");
+    app.add_option("--gauges", session.gauges_folder, "the gauges folder")->required(!from_installation)->check(CLI::ExistingDirectory);
+    app.add_option("--panel", session.panel_path, "the panel file")->required(!from_installation);
+    app.add_option("--page", server.page_folder, "the folder of the page's files")->required(!from_installation)->check(CLI::ExistingDirectory);
     app.add_option("--feed", feed, "scenario:FILE (played in a loop), flightgear:PORT or lines:PORT (UDP)")
-        ->required()
+        ->required(!from_installation)
         ->check(CLI::Validator(feed_problem, "FEED"));
     app.add_option("--mapping", mapping, "FlightGear's properties as variables (with flightgear:PORT)");
     app.add_option("--address", server.address, "the address to listen on; beyond this machine the page needs a token")->capture_default_str();

@@ -27,8 +27,11 @@ constexpr LONG FORM_TYPE_BYTES = 4;
 constexpr LONG PCM_FORMAT_BYTES = 16;
 static_assert(sizeof(WAVEFORMATEX) == PCM_FORMAT_BYTES + sizeof(WORD));
 
-// The buffer description in its five-field form, and the capabilities record.
-constexpr DWORD BUFFER_DESCRIPTION_SIZE = 20;
+// The buffer description in its five-field form (size, flags, bytes, reserved, format),
+// and the capabilities record. The form holds an address: 20 bytes on 32-bit Windows, 24
+// on 64-bit, where DirectSound refuses 20.
+constexpr DWORD BUFFER_DESCRIPTION_SIZE = 4 * sizeof(DWORD) + sizeof(void*);
+static_assert(sizeof(void*) != 4 || BUFFER_DESCRIPTION_SIZE == 20);
 constexpr DWORD BUFFER_CAPS_SIZE = 20;
 static_assert(sizeof(DSBCAPS) == BUFFER_CAPS_SIZE);
 constexpr DWORD ALERT_BUFFER_FLAGS = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;

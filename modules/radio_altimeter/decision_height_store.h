@@ -15,6 +15,9 @@ extern i32 decision_height;
 bool load_decision_height();
 
 // Writes the file from `decision_height`. The new content goes to a file beside it that
-// then replaces the old one, so a failed save leaves the earlier setting whole. Nothing
-// is reported and the folder is never created.
+// then replaces the old one, so a failed save leaves the earlier setting whole. Where
+// Windows cannot replace a file in one step (95, 98, ME) the old file is removed first
+// and the new one waits beside it until it is moved into place; a load that finds no
+// settings file takes a complete waiting one. Nothing is reported and the folder is
+// never created.
 void save_decision_height();

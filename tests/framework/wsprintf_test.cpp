@@ -30,7 +30,9 @@ TEST(Wsprintf, FormatsTheConversionsTheGaugesUse) {
     EXPECT_EQ(format("%.2s", "abc"), "ab");
 }
 
+// Cut at the limit: the characters that fit and a NUL, and the whole buffer reported.
 TEST(Wsprintf, StopsAtTheLimit) {
-    std::string wide = format("%2000d", 1);
-    EXPECT_EQ(wide.size(), static_cast<std::size_t>(WSPRINTF_LIMIT));
+    char buffer[WSPRINTF_LIMIT + 1];
+    EXPECT_EQ(wsprintfA(buffer, "%2000d", 1), WSPRINTF_LIMIT + 1);
+    EXPECT_EQ(std::string(buffer).size(), static_cast<std::size_t>(WSPRINTF_LIMIT));
 }

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Fixture_cycle", "element tree has a cycle"},
                       Refusal{"Fixture_unterminated", "gauge list is not terminated"},
                       Refusal{"Fixture_unbalanced_mouse", "mouse-area list ends with a parent still open"},
+#if !defined(_WIN32) // a library that is no gauge module: Windows builds have no platform library
                       Refusal{"libgaugeplatform", "exports no Linkage"},
+#endif
                       Refusal{"missing_module", "cannot be opened: No such file or directory"}));
 
 TEST_F(HostTest, RefusesAFileThatIsNoLibrary) {

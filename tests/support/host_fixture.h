@@ -13,7 +13,7 @@ class HostTest : public ::testing::Test {
 protected:
     host::PanelHost panel{GAUGE_DIR};
 
-    static std::string module_path(const std::string& name) { return std::string(GAUGE_DIR) + "/" + name + ".so"; }
+    static std::string module_path(const std::string& name) { return std::string(GAUGE_DIR) + "/" + name + host::MODULE_FILE_SUFFIX; }
 
     // Element state at a chain step; fails the test when there is none.
     static host::ElementState& at(host::PlacedGauge& gauge, int step) {

@@ -2,7 +2,7 @@
 // depth, in a form the host can decode; overlays keep pure black for transparency only.
 #include "built_modules.h"
 #include "dib.h"
-#include "pe_bitmaps.h"
+#include "pe_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(AttitudeTest, TheKnobStopsAtFiveEitherWayAndItsPictureFollowsTheTable) {
         const host::ElementState& knob = at(attitude, KNOB);
         EXPECT_EQ(knob.value, step.offset);
         // The knob points from its position (236, 239) towards the table point.
-        const double expected = std::atan2(step.y - 239.0, step.x - 236.0) * 180.0 / M_PI;
+        const double expected = std::atan2(step.y - 239.0, step.x - 236.0) * 180.0 / std::numbers::pi;
         EXPECT_NEAR(std::remainder(knob.needle_angle - expected, 360.0), 0.0, 1e-6) << "offset " << step.offset;
     }
     expect_no_faults();

@@ -5,19 +5,10 @@
 
 #include <gmock/gmock.h>
 
-// The store works on the gauge's setting; these tests own it.
-i32 decision_height = 0;
-
 namespace {
 
 const std::filesystem::path SETTINGS = "Aircraft/zeva_dh_val.gcf";
 const Bytes KEY = {0x44, 0x48, 0x5F, 0x30, 0x30, 0x31};
-
-Bytes with_key(Bytes value) {
-    Bytes out = KEY;
-    out.insert(out.end(), value.begin(), value.end());
-    return out;
-}
 
 class StoreTest : public ::testing::Test {
 protected:
@@ -113,9 +104,15 @@ TEST_F(StoreTest, WithoutTheAircraftFolderNothingIsSavedAndNoFolderMade) {
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
+std::size_t files_in(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
 struct FailingSaveStep {
     const char* call;
     unsigned occurrence;
+    bool replacing_move = true; // false: Windows 95, 98 and ME
 };
 
 class FailingSaveTest : public StoreTest, public ::testing::WithParamInterface<FailingSaveStep> {};
@@ -124,18 +121,92 @@ TEST_P(FailingSaveTest, KeepsTheEarlierSettingWholeAndLeavesNoStrayFile) {
     const Bytes earlier = with_key({0x2C, 0x01, 0x00, 0x00});
     write_file(SETTINGS, earlier);
     decision_height = 2570;
+    platform::set_replacing_move(GetParam().replacing_move);
     platform::fail_call(GetParam().call, GetParam().occurrence);
     save_decision_height();
     EXPECT_EQ(read_file(SETTINGS), earlier);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Aircraft"), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(files_in("Aircraft"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailingSaveTest,
                          ::testing::Values(FailingSaveStep{"_sopen", 1}, FailingSaveStep{"_write", 1},
                                            FailingSaveStep{"_write", 2}, FailingSaveStep{"_close", 1},
-                                           FailingSaveStep{"MoveFileExA", 1}),
-                         [](const auto& info) { return std::string(info.param.call + (info.param.call[0] == '_')) +
-                                                       std::to_string(info.param.occurrence); });
+                                           FailingSaveStep{"MoveFileExA", 1}, FailingSaveStep{"_sopen", 1, false},
+                                           FailingSaveStep{"_write", 1, false}, FailingSaveStep{"_write", 2, false},
+                                           FailingSaveStep{"_close", 1, false}, FailingSaveStep{"_unlink", 1, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.call + (info.param.call[0] == '_')) +
+                                    std::to_string(info.param.occurrence) +
+                                    (info.param.replacing_move ? "" : "OnWindows9x");
+                         });
+
+// Windows 95, 98 and ME cannot replace a file in one step: the old file goes first and the
+// complete new one waits beside it until it is moved into place.
+class WindowsWithoutReplacingMoveTest : public StoreTest {
+protected:
+    const std::filesystem::path waiting = "Aircraft/zeva_dh_val.new";
+    void SetUp() override {
+        StoreTest::SetUp();
+        platform::set_replacing_move(false);
+    }
+};
+
+TEST_F(WindowsWithoutReplacingMoveTest, ReplacesTheSettingAndLeavesOneFile) {
+    for (const bool earlier_file : {false, true}) {
+        if (earlier_file) write_file(SETTINGS, with_key({0x2C, 0x01, 0x00, 0x00}));
+        decision_height = 2570;
+        save_decision_height();
+        EXPECT_EQ(read_file(SETTINGS), with_key({0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x00}));
+        EXPECT_EQ(files_in("Aircraft"), 1u);
+        decision_height = 0;
+        load_decision_height();
+        EXPECT_EQ(decision_height, 2570) << (earlier_file ? "over an earlier file" : "the first save");
+    }
+}
+
+TEST_F(WindowsWithoutReplacingMoveTest, AMoveThatNeverHappenedLeavesTheNewSettingToBeRead) {
+    write_file(SETTINGS, with_key({0x2C, 0x01, 0x00, 0x00}));
+    decision_height = 2570;
+    platform::fail_call("MoveFileA");
+    save_decision_height();
+    EXPECT_FALSE(std::filesystem::exists(SETTINGS));
+    EXPECT_EQ(read_file(waiting), with_key({0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x00}));
+    decision_height = 0;
+    load_decision_height();
+    EXPECT_EQ(decision_height, 2570);
+    // The next save puts everything right.
+    decision_height = 300;
+    save_decision_height();
+    EXPECT_EQ(read_file(SETTINGS), with_key({0x2C, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(files_in("Aircraft"), 1u);
+}
+
+struct WaitingFile {
+    const char* name;
+    bool settings_file;
+    Bytes waiting;
+    i32 loaded;
+};
+
+class WaitingFileTest : public StoreTest, public ::testing::WithParamInterface<WaitingFile> {};
+
+// A waiting file counts only where the settings file is gone, and only when complete: a
+// save cut short while writing it never replaced anything.
+TEST_P(WaitingFileTest, IsReadOnlyInPlaceOfAMissingSettingsFileAndWhole) {
+    if (GetParam().settings_file) write_file(SETTINGS, with_key({0x2C, 0x01, 0x00, 0x00}));
+    write_file("Aircraft/zeva_dh_val.new", GetParam().waiting);
+    decision_height = 77;
+    load_decision_height();
+    EXPECT_EQ(decision_height, GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WaitingFileTest,
+    ::testing::Values(WaitingFile{"Complete", false, with_key({0x0D, 0x0A, 0x00, 0x00, 0x00}), 10},
+                      WaitingFile{"BesideTheSettingsFile", true, with_key({0x0D, 0x0A, 0x00, 0x00, 0x00}), 300},
+                      WaitingFile{"CutShort", false, with_key({0x2C, 0x01}), 77},
+                      WaitingFile{"Foreign", false, {0x44, 0x48, 0x5F, 0x30, 0x30, 0x32, 0, 0, 0, 0}, 77}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, AFailedReadLeavesTheSettingAlone) {
     write_file(SETTINGS, with_key({0x2C, 0x01, 0x00, 0x00}));

@@ -14,16 +14,9 @@
 
 namespace {
 
-const Bytes KEY = {0x44, 0x48, 0x5F, 0x30, 0x30, 0x31};
 const std::filesystem::path SETTINGS = "Aircraft/zeva_dh_val.gcf";
 constexpr int CHAIN_LAMP = 1, CHAIN_MARKER = 2, CHAIN_POINTER = 3;
 constexpr double FEET_PER_METRE = 3.28083989501312;
-
-Bytes stored(Bytes value) {
-    Bytes out = KEY;
-    out.insert(out.end(), value.begin(), value.end());
-    return out;
-}
 
 long count_calls(const std::string& name) {
     const std::vector<std::string> calls = platform::calls();
@@ -201,7 +194,7 @@ class KnobBoundTest : public RadioAltimeterTest, public ::testing::WithParamInte
 // The knobs stop where the marker's dial ends, and never wrap round the 32-bit setting.
 TEST_P(KnobBoundTest, ClicksPastABoundStopThere) {
     const auto bits = static_cast<u32>(GetParam().stored);
-    write_file(SETTINGS, stored({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+    write_file(SETTINGS, with_key({static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
                                  static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}));
     place();
     for (int i = 0; i < std::abs(GetParam().clicks); ++i) GetParam().clicks > 0 ? click_increase() : click_decrease();
@@ -273,7 +266,7 @@ TEST_P(ReadableStoreTest, IsWrittenAtKill) {
     place();
     click_increase();
     remove();
-    EXPECT_EQ(read_file(SETTINGS), stored({5, 0, 0, 0}));
+    EXPECT_EQ(read_file(SETTINGS), with_key({5, 0, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ReadableStoreTest,
@@ -285,7 +278,7 @@ TEST_F(RadioAltimeterTest, ADecreaseAt0IsSavedAsMinus5AndShownAs0) {
     place();
     click_decrease();
     remove();
-    EXPECT_EQ(read_file(SETTINGS), stored({0xFB, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(read_file(SETTINGS), with_key({0xFB, 0xFF, 0xFF, 0xFF}));
     place();
     panel.update(*gauge);
     EXPECT_EQ(marker().value, 0.0);
@@ -296,19 +289,19 @@ TEST_F(RadioAltimeterTest, TheSettingSurvivesAnUnloadOfTheModule) {
     set_decision_height(2570);
     remove();
     unload();
-    EXPECT_EQ(read_file(SETTINGS), stored({0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x00}));
+    EXPECT_EQ(read_file(SETTINGS), with_key({0x0D, 0x0A, 0x0D, 0x0A, 0x00, 0x00}));
     place();
     panel.update(*gauge);
     EXPECT_EQ(marker().value, 2570.0);
 }
 
 TEST_F(RadioAltimeterTest, AKillWithoutInitializeKeepsTheStoredSetting) {
-    write_file(SETTINGS, stored({0x2C, 0x01, 0x00, 0x00}));
+    write_file(SETTINGS, with_key({0x2C, 0x01, 0x00, 0x00}));
     module = &panel.load_module(module_path("Zorvane"));
     auto* linkage = static_cast<LinkageRecord*>(module->file->symbol("Linkage"));
     linkage->gauges[0]->routines.kill();
     panel.clear_faults(); // the host refuses element services outside a placed gauge
-    EXPECT_EQ(read_file(SETTINGS), stored({0x2C, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(read_file(SETTINGS), with_key({0x2C, 0x01, 0x00, 0x00}));
     place();
     panel.update(*gauge);
     EXPECT_EQ(marker().value, 300.0);
@@ -355,7 +348,7 @@ TEST_F(RadioAltimeterTest, KillSavesThenReleasesTheToneThenWithdrawsMouseAreasTh
     EXPECT_EQ(ServiceWatch::seen[0].first, "unregister_mouse_areas");
     EXPECT_EQ(ServiceWatch::seen[0].second, calls.size()); // everything released before
     EXPECT_EQ(ServiceWatch::seen[1].first, "kill_elements");
-    EXPECT_EQ(read_file(SETTINGS), stored({0x2C, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(read_file(SETTINGS), with_key({0x2C, 0x01, 0x00, 0x00}));
     EXPECT_EQ(platform::open_objects().total(), 0u);
 }
 

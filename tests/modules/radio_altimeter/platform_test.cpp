@@ -31,6 +31,20 @@ TEST_F(PlatformTest, WindowsPathsMatchEachComponentWithoutRegardToCase) {
     EXPECT_EQ(mmioOpenA(missing, nullptr, MMIO_READ), nullptr);
 }
 
+// As on Windows 95, 98 and ME, MoveFileExA may be only a stub that moves nothing.
+// (What the real services share with the platform: services_test.cpp.)
+TEST_F(PlatformTest, PlaysTheReplacingMoveStubOfOlderWindowsOnDemand) {
+    write_file("a", {1});
+    write_file("b", {2});
+    platform::set_replacing_move(false);
+    EXPECT_FALSE(MoveFileExA("a", "b", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+    EXPECT_EQ(read_file("b"), Bytes{2});
+    platform::reset();
+    EXPECT_TRUE(MoveFileExA("a", "b", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(read_file("b"), Bytes{1});
+}
+
 TEST_F(PlatformTest, TextModeOpensAreRefused) {
     write_file("settings", {1});
     EXPECT_EQ(_sopen("settings", _O_RDONLY, _SH_DENYNO), -1);

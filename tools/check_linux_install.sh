@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the native build into a temporary prefix, makes the .tar.gz and .deb packages,
+# and runs the installed main job from a folder outside the repository, with no arguments:
+# it must find everything relative to where it is installed.
+#
+#   check_linux_install.sh [NATIVE_BUILD_DIR]      (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+prefix=$(mktemp -d)
+away=$(mktemp -d)
+trap 'rm -rf "$prefix" "$away"' EXIT
+
+cmake --install "$build" --prefix "$prefix" --strip > /dev/null
+(cd "$build" && cpack -G "TGZ;DEB" > /dev/null)
+for package in "$build"/packages/*.tar.gz "$build"/packages/*.deb; do
+  echo "package: $(basename "$package"), $(stat -c %s "$package") bytes"
+done
+# Read whole before it is searched: a search that stops early would break the pipe.
+contents=$(dpkg-deb --contents "$build"/packages/*.deb)
+grep -q './usr/bin/twin-turboprop-main-job' <<< "$contents"
+
+# Nothing of the repository or the build may be reachable from here.
+cd "$away"
+"$prefix/bin/twin-turboprop-main-job" --version
+"$prefix/bin/twin-turboprop-main-job"
+for output in index.html flight.webm trace.csv alert.wav; do
+  [ -e "out/$output" ] || { echo "installed main job: out/$output is missing" >&2; exit 1; }
+done
+"$prefix/bin/gaugehost" run --cycles 1 'Quistral!magrel' > /dev/null
+echo "installed main job: ran from $away with the installation in $prefix"
