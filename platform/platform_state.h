@@ -3,13 +3,14 @@
 #pragma once
 
 #include "platform_control.h"
+#include "service_names.h"
 
 #include <string>
 
 namespace platform::detail {
 
-// Journals a call to the named service; false when this call is to fail.
-bool enter(const char* service);
+// Journals a call to the service; false when this call is to fail.
+bool enter(Service service);
 
 OpenObjects& open_counts();
 

@@ -240,14 +240,14 @@ private:
         platform::detail::record_samples(format_, segment_start_, samples_.data() + segment_position_,
                                          end - segment_position_);
     }
-    HRESULT get_control(const char* name, DWORD control, LONG value, LONG* out) {
+    HRESULT get_control(platform::detail::Service name, DWORD control, LONG value, LONG* out) {
         if (!enter(name)) return DSERR_GENERIC;
         if ((flags_ & control) == 0) return DSERR_CONTROLUNAVAIL;
         if (out == nullptr) return DSERR_INVALIDPARAM;
         *out = value;
         return DS_OK;
     }
-    HRESULT set_control(const char* name, DWORD control, LONG lowest, LONG highest, LONG value, LONG& kept) {
+    HRESULT set_control(platform::detail::Service name, DWORD control, LONG lowest, LONG highest, LONG value, LONG& kept) {
         if (!enter(name)) return DSERR_GENERIC;
         if ((flags_ & control) == 0) return DSERR_CONTROLUNAVAIL;
         if (value < lowest || value > highest) return DSERR_INVALIDPARAM;
