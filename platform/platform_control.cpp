@@ -2,12 +2,13 @@
 // window, message boxes and global memory blocks.
 #include "platform_state.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace platform {
@@ -20,7 +21,7 @@ HostWindow the_panel_window{};
 
 struct State {
     std::vector<std::string> calls;
-    std::map<std::string, unsigned> failing; // service name -> calls left until it fails
+    std::array<unsigned, detail::SERVICE_COUNT> failing{}; // by service: calls left until it fails, 0 for none
     std::vector<MessageRecord> messages;
     std::function<int(const MessageRecord&)> message_handler;
     std::function<void(const std::string&)> refusal_handler;
@@ -45,14 +46,12 @@ const auto library_start = std::chrono::steady_clock::now();
 
 namespace detail {
 
-bool enter(const char* service) {
+bool enter(Service service) {
     State& s = state();
-    s.calls.emplace_back(service);
-    auto pending = s.failing.find(service);
-    if (pending == s.failing.end()) return true;
-    if (--pending->second > 0) return true;
-    s.failing.erase(pending);
-    return false;
+    s.calls.emplace_back(service.name());
+    unsigned& calls_left = s.failing[service.index()];
+    if (calls_left == 0) return true;
+    return --calls_left > 0;
 }
 
 OpenObjects& open_counts() { return state().open; }
@@ -85,7 +84,7 @@ void reset() {
     detail::discard_recording();
     State& s = state();
     s.calls.clear();
-    s.failing.clear();
+    s.failing = {};
     s.messages.clear();
     s.message_handler = nullptr;
     s.refusal_handler = nullptr;
@@ -107,8 +106,10 @@ void use_system_clock() { state().manual_clock = false; }
 double clock_seconds() { return detail::now(); }
 
 void fail_call(const std::string& name, unsigned occurrence) {
+    const std::optional<std::size_t> service = detail::find_service(name);
+    if (!service) throw std::invalid_argument("the platform has no service named \"" + name + "\"");
     if (occurrence == 0) return;
-    state().failing[name] = occurrence;
+    state().failing[*service] = occurrence;
 }
 
 std::vector<std::string> calls() { return state().calls; }

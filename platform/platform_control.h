@@ -36,7 +36,8 @@ PLATFORM_CONTROL_API double clock_seconds();
 // reports failure. Names are the service names ("mmioDescend", "_write", "GlobalAlloc")
 // and interface methods as "IDirectSound::CreateSoundBuffer",
 // "IDirectSoundBuffer::Lock". Release-type calls (mmioClose, _close, GlobalFree,
-// Release) report the failure but still release.
+// Release) report the failure but still release. A name no service has is refused with
+// std::invalid_argument.
 PLATFORM_CONTROL_API void fail_call(const std::string& name, unsigned occurrence = 1);
 
 // Every service call since the last reset or clear, in order, by the names above.

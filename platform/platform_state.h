@@ -3,17 +3,22 @@
 #pragma once
 
 #include "platform_control.h"
+#include "service_names.h"
 
 #include <string>
 
 namespace platform::detail {
 
-// Journals a call to the named service; false when this call is to fail.
-bool enter(const char* service);
+// Journals a call to the service; false when this call is to fail.
+bool enter(Service service);
 
 OpenObjects& open_counts();
 
 double now();
+
+// Clock times are sums of decimal fractions; adding this many frames keeps a moment that
+// lands on a sample boundary from falling one sample short.
+inline constexpr double CLOCK_ROUNDING_FRAMES = 1e-6;
 
 // The host path for a Windows path: components split at backslashes and slashes, a
 // relative path taken from the current directory, each existing component matched
@@ -39,6 +44,9 @@ void refuse(const std::string& refusal);
 // Settles every sound buffer by the clock: playback that has ended by now is finished
 // and handed to the recording. Called before the recording is written.
 void settle_sound();
+
+// Whether any sound buffer is playing by the clock now.
+bool any_buffer_playing();
 
 // Mixes `bytes` of PCM samples in `format` that began to sound at clock time `start` into
 // the running recording, if any.

@@ -27,7 +27,8 @@ altimeter_fuzz=$source_dir/tests/modules/radio_altimeter/fuzz
 host_fuzz=$source_dir/tests/host/fuzz
 module_dir=$source_dir/modules/radio_altimeter
 platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platform/file_services.cpp"
-                  "$source_dir/platform/sound_services.cpp")
+                  "$source_dir/platform/sound_device.cpp" "$source_dir/platform/sound_recording.cpp"
+                  "$source_dir/platform/sound_control.cpp")
 host_sources=("$source_dir"/host/{calibration,element_state,elf_image,input_file,module_check,module_file,module_image,panel_host,sim_state}.cpp
               "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir/framework/simvars.cpp"
               "$source_dir"/tools/{quoted_text,dib,bitmap_blob}.cpp)

@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 class HostTest : public ::testing::Test {
 protected:
@@ -30,6 +32,17 @@ protected:
         }
         std::sort(shown.begin(), shown.end());
         return shown;
+    }
+
+    // The chain steps the stored flags leave visible, in chain order: what the host shows
+    // before the first draw.
+    static std::vector<int> unhidden_steps(host::PlacedGauge& gauge) {
+        std::vector<int> steps;
+        for (const host::ElementState& state : gauge.elements) {
+            if (state.step >= 0 && (state.element->image_flags & IMAGE_FLAG_HIDDEN) == 0) steps.push_back(state.step);
+        }
+        std::sort(steps.begin(), steps.end());
+        return steps;
     }
 
     void expect_no_faults() {

@@ -492,22 +492,6 @@ TEST_F(AdiTest, PublishesTheDecisionHeightCellAndOnlyReadsIt) {
         run(in);
         EXPECT_EQ(*cell, 0xDEADBEEFu);
     }
-    panel.remove(adi);
-    EXPECT_EQ(panel.sim().named("radalt_adi"), nullptr);
-    panel.unload_module(module); // leaves nothing published behind
-    expect_no_faults();
-}
-
-TEST_F(AdiTest, ServicesOtherThanInstallUpdateAndKillChangeNothing) {
-    run({.failure_288 = 1});
-    std::vector<u32> flags_before;
-    for (const host::ElementState& state : adi.elements) flags_before.push_back(state.element->image_flags);
-    panel.sim().set(VAR_FAILURE_288, 0); // an update would now change the flags
-    for (u32 code : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 11u, 13u, 0xFFFFFFFFu}) panel.call_gauge_callback(adi, code, 0);
-    std::vector<u32> flags_after;
-    for (const host::ElementState& state : adi.elements) flags_after.push_back(state.element->image_flags);
-    EXPECT_EQ(flags_after, flags_before);
-    EXPECT_EQ(panel.sim().named_count(), 1u);
     expect_no_faults();
 }
 

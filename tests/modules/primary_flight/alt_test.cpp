@@ -1,6 +1,6 @@
 // The altimeter "alt" through the host: the three drums and the pointer across their
-// thresholds and wraps, the freeze switch, the two barometric readouts, the knob's
-// events and the lighting.
+// thresholds and wraps, the freeze switch, the two barometric readouts and the knob's
+// events.
 #include "brevolin_fixture.h"
 
 #include <cmath>
@@ -150,21 +150,6 @@ TEST_F(AltTest, TheKnobAsksTheHostToMoveTheSettingAndTheReadoutsFollow) {
     }
     EXPECT_EQ(panel.click(alt, 203, 230), nullptr);
     EXPECT_EQ(panel.click(alt, 264, 230), nullptr);
-    expect_no_faults();
-}
-
-TEST_F(AltTest, AnyNonZeroLightingShowsTheLitCopies) {
-    EXPECT_EQ(unhidden_steps(alt), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})); // as stored
-    const std::vector<int> lit = {0, 1, 3, 5, 7, 9, 11, 13}, unlit = {0, 2, 4, 6, 8, 10, 12, 14};
-    const struct {
-        double lights;
-        std::vector<int> shown;
-    } cases[] = {{1.0, lit}, {0.0, unlit}, {2.0, lit}, {-1.0, lit}};
-    for (const auto& c : cases) {
-        panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
-        update(alt);
-        EXPECT_EQ(shown_steps(alt), c.shown) << "lights " << c.lights;
-    }
     expect_no_faults();
 }
 

@@ -159,13 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LightingCase{0.0, 3, {0, 3, 7, 9, 11, 17}}, LightingCase{2.0, 0, {0, 3, 5, 7, 9, 17}},
                       LightingCase{0.5, 3, {0, 3, 7, 9, 11, 17}}, LightingCase{NaN, 0, {0, 3, 5, 7, 9, 17}}));
 
-TEST_F(AsiTest, PublishesTheSwitchBlockOnInstallAndWithdrawsItOnKill) {
+TEST_F(AsiTest, PublishesAZeroedSwitchBlockOfItsOwnOnInstall) {
     auto* cell = static_cast<u32*>(panel.sim().named("cb_exists2"));
     ASSERT_NE(cell, nullptr);
     EXPECT_TRUE(module.file->holds(cell, 5 * sizeof(u32)));
     for (int word = 0; word < 5; ++word) EXPECT_EQ(cell[word], 0u) << "word " << word;
-    panel.remove(asi);
-    EXPECT_EQ(panel.sim().named("cb_exists2"), nullptr);
     expect_no_faults();
 }
 

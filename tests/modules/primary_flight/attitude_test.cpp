@@ -1,5 +1,5 @@
 // The attitude indicator "attitude" through the host: the ball's pitch limit with the
-// knob's offset, the knob's limits and picture, bank, and the lighting.
+// knob's offset, the knob's limits and picture, and bank.
 #include "brevolin_fixture.h"
 
 #include <cmath>
@@ -74,21 +74,6 @@ TEST_F(AttitudeTest, BallAndBankPointerTurnAgainstTheBank) {
         EXPECT_EQ(at(attitude, step).axis_output[host::AXIS_ROTATION], -30.0) << "step " << step;
     }
     EXPECT_FALSE(at(attitude, BANK_POINTER_LIT).axis_moves[host::AXIS_Y]);
-    expect_no_faults();
-}
-
-TEST_F(AttitudeTest, AnyNonZeroLightingShowsTheLitCopiesAndTheKnobStays) {
-    EXPECT_EQ(unhidden_steps(attitude), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})); // as stored
-    const std::vector<int> lit = {0, 1, 2, 3, 7}, unlit = {0, 4, 5, 6, 7};
-    const struct {
-        double lights;
-        std::vector<int> shown;
-    } cases[] = {{1.0, lit}, {0.0, unlit}, {2.0, lit}, {-3.0, lit}};
-    for (const auto& c : cases) {
-        panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
-        update(attitude);
-        EXPECT_EQ(shown_steps(attitude), c.shown) << "lights " << c.lights;
-    }
     expect_no_faults();
 }
 

@@ -29,17 +29,6 @@ struct BrevolinTest : HostTest {
         for (int i = 0; i < times; ++i) panel.update(gauge);
     }
 
-    // The chain steps the stored flags leave visible: what the host shows before the
-    // first draw.
-    static std::vector<int> unhidden_steps(host::PlacedGauge& gauge) {
-        std::vector<int> steps;
-        for (const host::ElementState& state : gauge.elements) {
-            if (state.step >= 0 && (state.element->image_flags & IMAGE_FLAG_HIDDEN) == 0) steps.push_back(state.step);
-        }
-        std::sort(steps.begin(), steps.end());
-        return steps;
-    }
-
     // Clicks a point that must lie in an area with a function.
     void click(host::PlacedGauge& gauge, int x, int y, int times = 1) {
         for (int i = 0; i < times; ++i) {

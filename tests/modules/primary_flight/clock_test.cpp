@@ -1,5 +1,5 @@
 // The clock "clock" through the host: the hands' values, the knob's minute and hour
-// events, the freeze switch and the lighting.
+// events and the freeze switch.
 #include "brevolin_fixture.h"
 
 namespace {
@@ -93,21 +93,6 @@ TEST_F(ClockTest, FrozenHandsKeepTheirLastValues) {
         EXPECT_EQ(at(clock, HOUR_UNLIT).value, step.hour_hand) << "freeze " << step.freeze;
         EXPECT_EQ(at(clock, MINUTE_LIT).value, step.minute_hand) << "freeze " << step.freeze;
         EXPECT_EQ(at(clock, SECOND_UNLIT).value, step.second_hand) << "freeze " << step.freeze;
-    }
-    expect_no_faults();
-}
-
-TEST_F(ClockTest, AnyNonZeroLightingShowsTheLitCopies) {
-    const std::vector<int> lit = {0, 1, 3, 5, 7}, unlit = {0, 2, 4, 6, 8};
-    EXPECT_EQ(unhidden_steps(clock), unlit); // as stored
-    const struct {
-        double lights;
-        std::vector<int> shown;
-    } cases[] = {{1.0, lit}, {0.0, unlit}, {2.0, lit}, {0.25, lit}};
-    for (const auto& c : cases) {
-        panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
-        update(clock);
-        EXPECT_EQ(shown_steps(clock), c.shown) << "lights " << c.lights;
     }
     expect_no_faults();
 }

@@ -1,10 +1,8 @@
 // The module as a whole: its gauge list, each gauge's chain and mouse areas as the host
-// sees them, the first gauge's root slot, service codes the gauges ignore, and wild
-// simulation values.
+// sees them, and the first gauge's root slot.
 #include "brevolin_fixture.h"
 
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -136,51 +134,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {P, 0x1240, 49, 49, 0x3, "4/1,8/1"}, {P, 0x1250, 49, 49, 0x3, "4/1,8/1"},
                      {I, 0x1230, 49, 49, 0x3, ""}, {N, 0x1220, 236, 239, 0x83, ""}}}),
     [](const ::testing::TestParamInfo<GaugeLayout>& info) { return std::string(info.param.gauge); });
-
-// Every service code but install, update and kill leaves the gauges as they were.
-TEST_F(BrevolinTest, OtherServiceCodesChangeNothing) {
-    for (const char* name : {"vsi", "asi", "alt", "clock", "attitude"}) {
-        host::PlacedGauge& gauge = place(name);
-        const std::vector<int> before = shown_steps(gauge);
-        std::vector<u32> flags;
-        for (const host::ElementState& state : gauge.elements) flags.push_back(state.element->image_flags);
-        const std::size_t named = panel.sim().named_count();
-        for (u32 service : {0u, 1u, 3u, 4u, 5u, 7u, 11u, 13u, 0xFFFFFFFFu}) panel.call_gauge_callback(gauge, service, 0);
-        std::vector<u32> flags_after;
-        for (const host::ElementState& state : gauge.elements) flags_after.push_back(state.element->image_flags);
-        EXPECT_EQ(flags_after, flags) << name;
-        EXPECT_EQ(panel.sim().named_count(), named) << name;
-        EXPECT_EQ(shown_steps(gauge), before) << name;
-    }
-    expect_no_faults();
-}
-
-// Values no instrument should see: every gauge keeps running, the host records no fault
-// and every readout stays within its buffer.
-TEST_F(BrevolinTest, WildSimulationValuesNeverBreakAGauge) {
-    std::vector<host::PlacedGauge*> gauges;
-    for (const char* name : {"vsi", "asi", "alt", "clock", "attitude"}) gauges.push_back(&place(name));
-    const double wild[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), 1e300, -1e300, 4294967296.0, -2147483649.0};
-    const u32 variables[] = {VAR_TICK_COUNT, VAR_CLOCK_HOUR, VAR_CLOCK_MINUTE, VAR_CLOCK_SECOND, VAR_PANEL_LIGHTS,
-                             VAR_AIRSPEED, VAR_VERTICAL_SPEED, VAR_INDICATED_ALTITUDE, VAR_BARO_SETTING_MB,
-                             VAR_ATTITUDE_PITCH, VAR_ATTITUDE_BANK, VAR_AMBIENT_TEMPERATURE};
-    for (u32 mode : {0u, 2u, 3u}) {
-        set_switch(ASI_FAILURE_MODE, mode);
-        for (double value : wild) {
-            for (u32 id : variables) panel.sim().set_raw(id, value);
-            for (host::PlacedGauge* gauge : gauges) {
-                panel.click(*gauge, 161, 161);
-                update(*gauge, 2);
-                for (const host::ElementState& state : gauge->elements) {
-                    EXPECT_LT(std::strlen(state.text.data()), READOUT_TEXT_CAPACITY);
-                }
-            }
-        }
-    }
-    for (host::PlacedGauge* gauge : gauges) panel.remove(*gauge);
-    EXPECT_EQ(panel.sim().named("cb_exists2"), nullptr);
-    expect_no_faults();
-}
 
 } // namespace

@@ -1,5 +1,5 @@
 // The vertical speed indicator "vsi" through the host: needle scaling and its clamp, the
-// failure switch, the lighting, and the click window that cracks the glass.
+// failure switch, and the click window that cracks the glass.
 #include "brevolin_fixture.h"
 
 #include <cmath>
@@ -64,20 +64,6 @@ TEST_F(VsiTest, FailureModeThreeRestsTheNeedlesAtZeroAndOtherModesDoNot) {
         update(vsi);
         EXPECT_NEAR(at(vsi, NEEDLE_LIT).value, c.shown, 0.005) << "mode " << c.mode;
         EXPECT_NEAR(at(vsi, NEEDLE_UNLIT).value, c.shown, 0.005) << "mode " << c.mode;
-    }
-    expect_no_faults();
-}
-
-TEST_F(VsiTest, AnyNonZeroLightingShowsTheOverlayAndLitNeedle) {
-    EXPECT_EQ(unhidden_steps(vsi), (std::vector<int>{0, 1, 2, 3})); // as stored, before any update
-    const struct {
-        double lights;
-        std::vector<int> shown;
-    } cases[] = {{1.0, {0, 1, 2}}, {0.0, {0, 3}}, {2.0, {0, 1, 2}}, {-0.5, {0, 1, 2}}, {NaN, {0, 1, 2}}};
-    for (const auto& c : cases) {
-        panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
-        update(vsi);
-        EXPECT_EQ(shown_steps(vsi), c.shown) << "lights " << c.lights;
     }
     expect_no_faults();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include <gmock/gmock.h>
 
@@ -44,6 +45,23 @@ TEST_F(PlatformTest, PlaysTheReplacingMoveStubOfOlderWindowsOnDemand) {
     EXPECT_TRUE(MoveFileExA("a", "b", MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(read_file("b"), Bytes{1});
 }
+
+class MisspeltServiceTest : public PlatformTest, public ::testing::WithParamInterface<const char*> {};
+
+// Failures are asked for by the services' own names: a name no service has is refused
+// rather than left waiting for a call that never comes, and makes no call fail.
+TEST_P(MisspeltServiceTest, IsRefusedAndFailsNoCall) {
+    EXPECT_THROW(platform::fail_call(GetParam()), std::invalid_argument);
+    HGLOBAL block = GlobalAlloc(GPTR, 4);
+    EXPECT_NE(block, nullptr);
+    GlobalFree(block);
+    EXPECT_NO_THROW(platform::fail_call("GlobalAlloc"));
+    EXPECT_EQ(GlobalAlloc(GPTR, 4), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MisspeltServiceTest,
+                         ::testing::Values("globalalloc", "GlobalAlloc ", "GlobalAllocate", "", "mmioDescent",
+                                           "IDirectSound::Lock", "IDirectSoundBuffer.Lock"));
 
 TEST_F(PlatformTest, TextModeOpensAreRefused) {
     write_file("settings", {1});

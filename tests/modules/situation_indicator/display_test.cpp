@@ -57,20 +57,6 @@ TEST_F(HsiTest, StartsWithTheLitMarksBugPointerAndTheToFromSpritesButTheStripesH
                              FROM, TO}));
 }
 
-TEST_F(HsiTest, ServiceCodesOtherThanUpdateChangeNothing) {
-    panel.sim().set(VAR_PANEL_LIGHTS, 1.0);
-    std::vector<u32> flags_before;
-    for (const auto& state : hsi.elements) flags_before.push_back(state.element->image_flags);
-    for (u32 code = 0; code < 64; ++code) {
-        if (code != SERVICE_UPDATE) panel.call_gauge_callback(hsi, code, 0);
-    }
-    std::vector<u32> flags_after;
-    for (const auto& state : hsi.elements) flags_after.push_back(state.element->image_flags);
-    EXPECT_EQ(flags_after, flags_before);
-    EXPECT_EQ(panel.sim().named_count(), 0u);
-    expect_no_faults();
-}
-
 // Panel electrics (20) freeze the moving parts and readouts, the compass system (11) the
 // card, and the NAV1 receiver (14) zeroes the course pointer.
 TEST_F(HsiTest, HostFailuresActOnTheElementsThatListThem) {

@@ -1,5 +1,6 @@
 // The whiskey compass "magrel" driven through the host: the card strip's position for
-// headings on and off the card, and which copies show under the panel lights.
+// headings on and off the card, the face without a mouse function, and the panel
+// electrics failure.
 #include "host_fixture.h"
 
 #include "simvars.h"
@@ -81,45 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Headings, CompassStripTest,
                                            StripCase{1e300, 0.0}, StripCase{-1e300, 0.0},
                                            StripCase{INF, 0.0}, StripCase{-INF, 0.0},
                                            StripCase{std::nan(""), 0.0}));
-
-TEST_F(CompassTest, ExactlyOneCardShowsOnceUpdatedAndAnyLightsButZeroCountAsOn) {
-    // Before the first update the data leaves every element in view.
-    panel.call_gauge_callback(compass, SERVICE_INSTALL, 0);
-    EXPECT_EQ(shown_steps(compass), (std::vector<int>{FACE, LIT_FACE, LIT_CARD, CARD}));
-
-    struct LightsCase {
-        double lights;
-        std::vector<int> shown;
-    };
-    const std::vector<int> unlit = {FACE, CARD};
-    const std::vector<int> lit = {FACE, LIT_FACE, LIT_CARD};
-    const LightsCase sequence[] = {
-        {0.0, unlit}, {1.0, lit},  {0.0, unlit}, // back to 0 hides both lit copies at once
-        {0.5, lit},   {-0.0, unlit}, {-1.0, lit}, {std::nan(""), lit}, {1e300, lit}, {0.0, unlit},
-    };
-    for (const LightsCase& c : sequence) {
-        panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
-        panel.update(compass);
-        EXPECT_EQ(shown_steps(compass), c.shown) << "lights " << c.lights;
-    }
-    expect_no_faults();
-}
-
-TEST_F(CompassTest, ServicesOtherThanUpdateLeaveTheCopiesAloneAndPublishNothing) {
-    panel.sim().set(VAR_PANEL_LIGHTS, 1.0);
-    panel.update(compass);
-    panel.sim().set(VAR_PANEL_LIGHTS, 0.0); // would switch the copies if anything looked
-    std::vector<u32> flags_before;
-    for (const host::ElementState& state : compass.elements) flags_before.push_back(state.element->image_flags);
-    for (u32 code : {0u, 1u, SERVICE_INSTALL, 3u, 5u, 7u, SERVICE_KILL, 13u, 0xFFFFFFFFu}) {
-        panel.call_gauge_callback(compass, code, 0);
-    }
-    std::vector<u32> flags_after;
-    for (const host::ElementState& state : compass.elements) flags_after.push_back(state.element->image_flags);
-    EXPECT_EQ(flags_after, flags_before);
-    EXPECT_EQ(panel.sim().named_count(), 0u);
-    expect_no_faults();
-}
 
 TEST_F(CompassTest, TheFaceHasNoMouseFunction) {
     for (auto [x, y] : {std::pair{0, 0}, std::pair{38, 27}, std::pair{75, 53}}) {

@@ -1,17 +1,15 @@
-// The sound services for the modules: the audio compression manager's metrics and a
-// DirectSound device that keeps time by the platform clock and can record what it plays.
-// Only secondary buffers holding PCM samples are supplied; volume and pan are kept but do
-// not change the recording.
+// DirectSound for the modules: the device, its static secondary buffers and the audio
+// compression manager's metrics. Buffers keep time by the platform clock and hand what
+// they sound to the recording. Only secondary buffers holding PCM samples are supplied;
+// volume and pan are kept but do not change the recording.
 #include "platform_state.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
 
+using platform::detail::CLOCK_ROUNDING_FRAMES;
 using platform::detail::enter;
 using platform::detail::now;
 using platform::detail::open_counts;
@@ -32,9 +30,6 @@ constexpr DWORD FIVE_FIELD_DESCRIPTION_SIZE = 20;
 constexpr DWORD BUFFER_FLAGS_SUPPLIED =
     DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_LOCSOFTWARE;
 constexpr DWORD LOWEST_RATE = 100;
-// Clock times are sums of decimal fractions; this keeps a moment that lands on a sample
-// boundary from falling one sample short.
-constexpr double CLOCK_ROUNDING_FRAMES = 1e-6;
 constexpr DWORD HIGHEST_RATE = 200000;
 
 bool supported_pcm(const WAVEFORMATEX& format) {
@@ -42,10 +37,6 @@ bool supported_pcm(const WAVEFORMATEX& format) {
            (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) &&
            format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8 && format.nSamplesPerSec >= LOWEST_RATE &&
            format.nSamplesPerSec <= HIGHEST_RATE && format.nAvgBytesPerSec == format.nSamplesPerSec * format.nBlockAlign;
-}
-
-bool same_format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
-    return a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec && a.wBitsPerSample == b.wBitsPerSample;
 }
 
 class SoundBuffer;
@@ -249,14 +240,14 @@ private:
         platform::detail::record_samples(format_, segment_start_, samples_.data() + segment_position_,
                                          end - segment_position_);
     }
-    HRESULT get_control(const char* name, DWORD control, LONG value, LONG* out) {
+    HRESULT get_control(platform::detail::Service name, DWORD control, LONG value, LONG* out) {
         if (!enter(name)) return DSERR_GENERIC;
         if ((flags_ & control) == 0) return DSERR_CONTROLUNAVAIL;
         if (out == nullptr) return DSERR_INVALIDPARAM;
         *out = value;
         return DS_OK;
     }
-    HRESULT set_control(const char* name, DWORD control, LONG lowest, LONG highest, LONG value, LONG& kept) {
+    HRESULT set_control(platform::detail::Service name, DWORD control, LONG lowest, LONG highest, LONG value, LONG& kept) {
         if (!enter(name)) return DSERR_GENERIC;
         if ((flags_ & control) == 0) return DSERR_CONTROLUNAVAIL;
         if (value < lowest || value > highest) return DSERR_INVALIDPARAM;
@@ -357,125 +348,6 @@ private:
     ULONG references_ = 1;
 };
 
-// ---- the recording ---------------------------------------------------------------------
-
-// The most sample bytes a WAV file's 32-bit size fields can count: the RIFF size is the
-// data, its pad byte and 36 bytes of headers.
-constexpr std::uint64_t LONGEST_WAVE_DATA = 0xFFFFFFFFull - 36 - 1;
-constexpr std::size_t WRITE_BLOCK = 1 << 16;
-
-// What the device played, kept as the stretches that sounded: the silence between them
-// costs no memory and is written only into the file.
-struct Recording {
-    bool running = false;
-    std::string path;
-    double start = 0.0;
-    bool has_format = false;
-    WAVEFORMATEX format{};
-    struct Stretch {
-        std::uint64_t offset;
-        std::vector<BYTE> samples;
-    };
-    std::vector<Stretch> sounded;
-    std::uint64_t length = 0; // bytes of samples, silence included
-    bool too_long = false;
-
-    BYTE silence() const { return format.wBitsPerSample == 8 ? 0x80 : 0x00; }
-    std::uint64_t limit() const { return LONGEST_WAVE_DATA / format.nBlockAlign * format.nBlockAlign; }
-    // The byte offset of clock time `seconds`, or false when it lies before the start.
-    // A moment past what a WAV file can hold marks the recording too long.
-    bool offset_of(double seconds, std::uint64_t& offset) {
-        const double frames = std::floor((seconds - start) * format.nSamplesPerSec + CLOCK_ROUNDING_FRAMES);
-        if (!(frames >= 0.0)) return false;
-        if (!(frames * format.nBlockAlign <= static_cast<double>(limit()))) {
-            too_long = true;
-            return false;
-        }
-        offset = static_cast<std::uint64_t>(frames) * format.nBlockAlign;
-        return true;
-    }
-    void extend_to(std::uint64_t bytes) {
-        if (bytes > limit()) too_long = true;
-        else length = std::max(length, bytes);
-    }
-};
-
-Recording& recording() {
-    static Recording instance;
-    return instance;
-}
-
-void mix(const WAVEFORMATEX& format, BYTE* into, const BYTE* samples, std::size_t bytes) {
-    if (format.wBitsPerSample == 8) {
-        for (std::size_t i = 0; i < bytes; ++i) into[i] = static_cast<BYTE>(std::clamp(into[i] + samples[i] - 128, 0, 255));
-        return;
-    }
-    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
-        const int a = static_cast<std::int16_t>(into[i] | into[i + 1] << 8);
-        const int b = static_cast<std::int16_t>(samples[i] | samples[i + 1] << 8);
-        const int sum = std::clamp(a + b, -32768, 32767);
-        into[i] = static_cast<BYTE>(sum & 0xFF);
-        into[i + 1] = static_cast<BYTE>((sum >> 8) & 0xFF);
-    }
-}
-
-void put_u32(std::vector<BYTE>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<BYTE>(value >> shift));
-}
-void put_u16(std::vector<BYTE>& out, std::uint16_t value) {
-    out.push_back(static_cast<BYTE>(value));
-    out.push_back(static_cast<BYTE>(value >> 8));
-}
-void put_id(std::vector<BYTE>& out, const char* id) { out.insert(out.end(), id, id + 4); }
-
-std::vector<BYTE> wave_header(const Recording& take) {
-    const auto data_bytes = static_cast<std::uint32_t>(take.length);
-    std::vector<BYTE> header;
-    header.reserve(44);
-    put_id(header, "RIFF");
-    put_u32(header, 36 + data_bytes + (data_bytes & 1));
-    put_id(header, "WAVE");
-    put_id(header, "fmt ");
-    put_u32(header, 16);
-    put_u16(header, take.format.wFormatTag);
-    put_u16(header, take.format.nChannels);
-    put_u32(header, take.format.nSamplesPerSec);
-    put_u32(header, take.format.nAvgBytesPerSec);
-    put_u16(header, take.format.nBlockAlign);
-    put_u16(header, take.format.wBitsPerSample);
-    put_id(header, "data");
-    put_u32(header, data_bytes);
-    return header;
-}
-
-// Writes the file block by block, mixing in what sounded; the reason when it fails.
-std::string write_wave_file(const Recording& take) {
-    std::FILE* file = std::fopen(take.path.c_str(), "wb");
-    if (file == nullptr) return take.path + ": " + std::strerror(errno);
-    bool written = true;
-    auto put = [&](const BYTE* bytes, std::size_t count) { written = written && std::fwrite(bytes, 1, count, file) == count; };
-    const std::vector<BYTE> header = wave_header(take);
-    put(header.data(), header.size());
-    std::vector<BYTE> block;
-    for (std::uint64_t at = 0; at < take.length && written; at += block.size()) {
-        block.assign(static_cast<std::size_t>(std::min<std::uint64_t>(WRITE_BLOCK, take.length - at)), take.silence());
-        for (const Recording::Stretch& stretch : take.sounded) {
-            const std::uint64_t begin = std::max(at, stretch.offset);
-            const std::uint64_t end = std::min(at + block.size(), stretch.offset + stretch.samples.size());
-            if (begin < end) {
-                mix(take.format, block.data() + (begin - at), stretch.samples.data() + (begin - stretch.offset),
-                    static_cast<std::size_t>(end - begin));
-            }
-        }
-        put(block.data(), block.size());
-    }
-    const BYTE pad = 0;
-    if (take.length % 2 != 0) put(&pad, 1);
-    std::string problem = written ? std::string() : take.path + ": " + std::strerror(errno);
-    if (std::fclose(file) != 0 && problem.empty()) problem = take.path + ": " + std::strerror(errno);
-    return problem;
-}
-
 } // namespace
 
 PLATFORM_API HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, LPUNKNOWN outer) {
@@ -488,76 +360,17 @@ PLATFORM_API HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound,
     return DS_OK;
 }
 
-namespace platform {
-
-namespace detail {
+namespace platform::detail {
 
 void settle_sound() {
     for (SoundBuffer* buffer : sound_buffers()) buffer->record_so_far();
 }
 
-void record_samples(const WAVEFORMATEX& format, double start, const BYTE* samples, std::size_t bytes) {
-    Recording& take = recording();
-    if (!take.running || bytes == 0) return;
-    if (!take.has_format) {
-        take.format = format;
-        take.format.cbSize = 0;
-        take.has_format = true;
-    }
-    if (!same_format(take.format, format)) return;
-    std::uint64_t offset = 0;
-    if (!take.offset_of(start, offset)) {
-        // Sound that began before the recording: only its part after the start counts.
-        if (!(start < take.start)) return;
-        const double skipped_frames = std::ceil((take.start - start) * format.nSamplesPerSec);
-        const double skipped = skipped_frames * format.nBlockAlign;
-        if (!(skipped < static_cast<double>(bytes))) return;
-        samples += static_cast<std::size_t>(skipped);
-        bytes -= static_cast<std::size_t>(skipped);
-        offset = 0;
-    }
-    take.extend_to(offset + bytes);
-    if (take.too_long) return;
-    take.sounded.push_back({offset, std::vector<BYTE>(samples, samples + bytes)});
-}
-
-void discard_recording() { recording() = Recording{}; }
-
-} // namespace detail
-
-bool sound_playing() {
+bool any_buffer_playing() {
     for (SoundBuffer* buffer : sound_buffers()) {
         if (buffer->playing()) return true;
     }
     return false;
 }
 
-bool start_recording(const std::string& path) {
-    Recording& take = recording();
-    if (take.running) return false;
-    take = Recording{};
-    take.running = true;
-    take.path = path;
-    take.start = detail::now();
-    // Until a buffer plays, silence in a plain format.
-    take.format = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
-    return true;
-}
-
-bool stop_recording(RecordingReport* report) {
-    Recording& take = recording();
-    if (!take.running) return false;
-    detail::settle_sound();
-    std::uint64_t end = 0;
-    if (take.offset_of(detail::now(), end)) take.extend_to(end);
-    RecordingReport result;
-    result.sound_recorded = !take.sounded.empty();
-    result.problem = take.too_long ? take.path + ": the sound track is longer than the 4 GiB a WAV file can hold"
-                                   : write_wave_file(take);
-    take = Recording{};
-    const bool written = result.problem.empty();
-    if (report != nullptr) *report = std::move(result);
-    return written;
-}
-
-} // namespace platform
+} // namespace platform::detail
