@@ -1,8 +1,13 @@
 # Writes target_folders.txt into the build folder: one "<target> <folder>" line for each
 # target, the folder being the one below the source folder that defines it. The layer
-# check (tools/layer_graph.sh) groups CMake's target graph by these folders.
+# check (tools/layer_graph.sh) groups CMake's target graph by these folders. Targets from
+# elsewhere (GoogleTest built from its sources) are left out, like installed libraries.
 
 function(append_target_folders directory)
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${directory} NORMALIZE ours)
+  if(NOT ours)
+    return()
+  endif()
   cmake_path(RELATIVE_PATH directory BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE folder)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
