@@ -30,7 +30,7 @@ struct ElementState {
     FailureAction failure = FailureAction::NONE;
 
     double value = 0;              // needle value, icon picture index, readout's returned number
-    NeedleDial dial;               // a needle's table, read once at placement
+    calibration::NeedleDial dial;  // a needle's table, read once at placement
     double needle_angle = 0;       // degrees clockwise the needle bitmap is turned, target
     double needle_shown_angle = 0; // after the maximum degrees per tick
     bool needle_started = false;

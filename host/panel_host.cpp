@@ -48,13 +48,13 @@ std::string lower(std::string text) {
 }
 
 // A needle's calibration table as the version of its record lays it out.
-NeedleDial dial_of(ElementHeader& element, bool version_610) {
+calibration::NeedleDial dial_of(ElementHeader& element, bool version_610) {
     if (version_610) {
         const auto& needle = reinterpret_cast<const NeedleElement610&>(element);
-        return NeedleDial(element, needle.calibration, needle.calibration_count);
+        return calibration::NeedleDial(element, needle.calibration, needle.calibration_count);
     }
     const auto& needle = reinterpret_cast<const NeedleElement&>(element);
-    return NeedleDial(element, needle.calibration, needle.calibration_count);
+    return calibration::NeedleDial(element, needle.calibration, needle.calibration_count);
 }
 
 } // namespace

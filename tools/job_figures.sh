@@ -12,7 +12,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "== frame benchmarks (one core, medians of three runs)"
-"$build/host/job/panel_benchmark" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+"$build/tests/job/panel_benchmark" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_format=json --benchmark_out="$out/frames.json" --benchmark_out_format=json > /dev/null 2>&1
 python3 - "$out/frames.json" <<'PY'
 import json, sys

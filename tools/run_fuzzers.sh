@@ -29,11 +29,12 @@ module_dir=$source_dir/modules/radio_altimeter
 platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platform/file_services.cpp"
                   "$source_dir/platform/sound_device.cpp" "$source_dir/platform/sound_recording.cpp"
                   "$source_dir/platform/sound_control.cpp")
-host_sources=("$source_dir"/host/{calibration,element_state,elf_image,input_file,module_check,module_file,module_image,panel_host,sim_state}.cpp
-              "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir/framework/simvars.cpp"
-              "$source_dir"/tools/{quoted_text,dib,bitmap_blob}.cpp)
+host_sources=("$source_dir"/host/{element_state,elf_image,input_file,module_check,module_file,module_image,panel_host,sim_state}.cpp
+              "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir"/framework/{simvars,calibration}.cpp
+              "$source_dir"/support/quoted_text.cpp "$source_dir"/formats/{dib,bitmap_blob}.cpp)
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-       -I"$source_dir/framework" -I"$source_dir/platform" -I"$source_dir/host" -I"$source_dir/host/job" -I"$source_dir/tools")
+       -I"$source_dir/framework" -I"$source_dir/platform" -I"$source_dir/formats" -I"$source_dir/support"
+       -I"$source_dir/host" -I"$source_dir/host/job")
 
 declare -A sources=(
   [wav_loader]="$altimeter_fuzz/wav_loader_fuzzer.cpp $module_dir/alert_sound.cpp ${platform_sources[*]}"

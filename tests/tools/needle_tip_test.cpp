@@ -122,7 +122,7 @@ TEST_P(NeedlePictures, PointWhereTheHostTurnsThem) {
         EXPECT_LT(heading_difference(tip_heading, 0), 3.0) << "a needle with a table points along +x";
         for (u32 i = 0; i < needle.count; ++i) {
             const NonlinearityEntry& entry = needle.table[i];
-            const double turned = host::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value);
+            const double turned = calibration::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value);
             const Vector landed = tip_on_face(tip, *needle.element, turned);
             const double towards_tip = std::atan2(landed.y - needle.element->position_y, landed.x - needle.element->position_x);
             const double towards_point = std::atan2(entry.y - needle.element->position_y, entry.x - needle.element->position_x);
@@ -149,7 +149,7 @@ TEST(EngineNeedleTips, LandOnTheTablePoints) {
             for (u32 i = 0; i < needle.count; ++i) {
                 const NonlinearityEntry& entry = needle.table[i];
                 const Vector landed =
-                    tip_on_face(tip, *needle.element, host::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value));
+                    tip_on_face(tip, *needle.element, calibration::NeedleDial(*needle.element, needle.table, needle.count).angle(entry.value));
                 EXPECT_LE(std::hypot(landed.x - (entry.x + 0.5), landed.y - (entry.y + 0.5)), 2.0)
                     << gauge << " at value " << entry.value << ": tip at (" << landed.x << ", " << landed.y << "), point ("
                     << entry.x << ", " << entry.y << ")";
@@ -179,7 +179,7 @@ TEST(DialSense, EveryTableRunsClockwiseAndOnlyFullTurnDialsGoRound) {
             char id[16];
             std::snprintf(id, sizeof id, "/0x%X", needle.element->bitmap_id);
             const std::string name = needle.gauge + id;
-            const host::NeedleDial dial(*needle.element, needle.table, needle.count);
+            const calibration::NeedleDial dial(*needle.element, needle.table, needle.count);
             double sweep = 0;
             for (u32 i = 1; i < needle.count; ++i) {
                 const double step = dial.angle(needle.table[i].value) - dial.angle(needle.table[i - 1].value);

@@ -31,7 +31,7 @@ double distance(const ElementHeader& needle, const NonlinearityEntry& entry) {
 
 } // namespace
 
-double Calibration::angle_degrees(double value) const { return host::NeedleDial(*needle, table, count).angle(value); }
+double Calibration::angle_degrees(double value) const { return calibration::NeedleDial(*needle, table, count).angle(value); }
 
 double Calibration::radius(double value) const {
     const bool ascending = last_value() >= first_value();

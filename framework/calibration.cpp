@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace host {
+namespace calibration {
 
 namespace {
 
@@ -83,4 +83,4 @@ double NeedleDial::limit_turn(double shown, double target, i32 limit) const {
     return shown + (turn > 0 ? step : -step);
 }
 
-} // namespace host
+} // namespace calibration

@@ -1,9 +1,10 @@
 #include "bitmap_blob.h"
 
+#include "little_endian.h"
+
 namespace {
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
-}
+using little_endian::put32;
+
 std::uint32_t get32(std::span<const std::uint8_t> in, std::size_t at) {
     return in[at] | in[at + 1] << 8 | in[at + 2] << 16 | static_cast<std::uint32_t>(in[at + 3]) << 24;
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace host {
+namespace calibration {
 
 // A needle's calibration table read as the dial it was painted for.
 //
@@ -49,4 +49,4 @@ private:
     double period_ = 0;      // table units of a whole turn, on a dial that goes round
 };
 
-} // namespace host
+} // namespace calibration

@@ -42,7 +42,8 @@ class DialAngle : public ::testing::TestWithParam<AngleCase> {};
 TEST_P(DialAngle, PointsWhereTheDialWasPainted) {
     const AngleCase& c = GetParam();
     const ElementHeader needle = needle_at(100, 100);
-    EXPECT_NEAR(host::NeedleDial(needle, c.table, c.count).angle(c.value), c.angle, 0.05) << c.what << " at " << c.value;
+    EXPECT_NEAR(calibration::NeedleDial(needle, c.table, c.count).angle(c.value), c.angle, 0.05)
+        << c.what << " at " << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,15 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NeedleDial, OnlyDialsThatCloseTheirCircleGoRound) {
     const ElementHeader needle = needle_at(100, 100);
-    EXPECT_TRUE(host::NeedleDial(needle, HOURS, 2).goes_round());
-    EXPECT_TRUE(host::NeedleDial(needle, nullptr, 0).goes_round());
-    EXPECT_FALSE(host::NeedleDial(needle, SCALE, 3).goes_round());
-    EXPECT_FALSE(host::NeedleDial(needle, THREE_QUARTERS, 4).goes_round());
-    EXPECT_FALSE(host::NeedleDial(needle, HOURS, 1).goes_round());
+    EXPECT_TRUE(calibration::NeedleDial(needle, HOURS, 2).goes_round());
+    EXPECT_TRUE(calibration::NeedleDial(needle, nullptr, 0).goes_round());
+    EXPECT_FALSE(calibration::NeedleDial(needle, SCALE, 3).goes_round());
+    EXPECT_FALSE(calibration::NeedleDial(needle, THREE_QUARTERS, 4).goes_round());
+    EXPECT_FALSE(calibration::NeedleDial(needle, HOURS, 1).goes_round());
 }
 
 TEST(NeedleDial, LimitTurnMovesAtMostTheLimitEitherSign) {
-    const host::NeedleDial round; // without a table
+    const calibration::NeedleDial round; // without a table
     EXPECT_EQ(round.limit_turn(0, 20, 6), 6);
     EXPECT_EQ(round.limit_turn(0, -20, 6), -6);
     EXPECT_EQ(round.limit_turn(0, 20, -3), 3);
@@ -86,7 +87,7 @@ TEST(NeedleDial, LimitTurnMovesAtMostTheLimitEitherSign) {
 
 TEST(NeedleDial, LimitedNeedleSweepsAlongItsScaleNotAcrossTheGap) {
     const ElementHeader needle = needle_at(100, 100);
-    const host::NeedleDial dial(needle, THREE_QUARTERS, 4);
+    const calibration::NeedleDial dial(needle, THREE_QUARTERS, 4);
     // From the start (135 degrees) to the end (405): clockwise over the top, although
     // the way back across the gap at the bottom would be shorter.
     EXPECT_DOUBLE_EQ(dial.limit_turn(dial.angle(0), dial.angle(30), 3), dial.angle(0) + 3);

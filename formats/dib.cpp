@@ -1,18 +1,14 @@
 #include "dib.h"
 
+#include "little_endian.h"
+
 #include <algorithm>
 #include <map>
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using little_endian::put16;
+using little_endian::put32;
 
 std::uint8_t channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
