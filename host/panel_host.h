@@ -132,12 +132,15 @@ public:
     // A bitmap of the module by id, or nullptr when the module has none of that id.
     const Picture* picture(LoadedModule& module, u32 id);
 
-    // Service handling; public for the service table's entry points.
+private:
+    // The service table (host_services.cpp) and the scope noting whom the host serves
+    // while a module runs reach the host's workings; nothing outside the host does.
+    friend struct Services;
+    friend class ServiceScope;
     struct Context;
+    // Records a misuse as a fault of the module and gauge being serviced.
     void fault(const std::string& what);
 
-private:
-    friend struct Services;
     void call_module_init(LoadedModule& module, bool init);
     void refresh(ModuleVar& var, FailureAction failure);
     void update_element(PlacedGauge& gauge, ElementState& state);
