@@ -23,117 +23,74 @@ FailureAction PanelHost::failure_of(const ElementHeader& element) const {
     return FailureAction::NONE;
 }
 
-namespace {
-
-// An axis's value: its callback when it has one, else its bound variable.
-double axis_input(ElementHeader* element, ValueCallback callback, const ModuleVar& var, bool& moves) {
-    moves = callback != nullptr || var.id != 0;
-    if (callback != nullptr) return callback(element);
-    return var.id != 0 ? var.value : 0.0;
+double PanelHost::read_input(const InputBinding& input, FailureAction failure) {
+    for (ModuleVar* var : input.refreshed) refresh(*var, failure);
+    if (input.callback) return input.callback();
+    return input.variable != nullptr ? input.variable->value : 0.0;
 }
+
+namespace {
 
 double place_between(double value, double minimum, double maximum) {
     if (!(maximum != minimum) || !std::isfinite(value)) return 0.0;
     return std::clamp((value - minimum) / (maximum - minimum), 0.0, 1.0);
 }
 
-void turn_needle(ElementState& state, i32 limit) {
-    state.needle_angle = state.dial.angle(state.value);
-    state.needle_shown_angle = state.needle_started ? state.dial.limit_turn(state.needle_shown_angle, state.needle_angle, limit)
-                                                    : state.needle_angle;
+void turn_needle(ElementState& state) {
+    const ElementBinding& binding = state.binding;
+    state.needle_angle = binding.dial.angle(state.value);
+    state.needle_shown_angle = state.needle_started
+                                   ? binding.dial.limit_turn(state.needle_shown_angle, state.needle_angle, binding.max_degrees_per_tick)
+                                   : state.needle_angle;
     state.needle_started = true;
 }
 
-
 } // namespace
 
-void PanelHost::update_element(PlacedGauge&, ElementState& state) {
-    ElementHeader* element = state.element;
-    state.failure = failure_of(*element);
+void PanelHost::update_element(ElementState& state) {
+    const ElementBinding& binding = state.binding;
+    state.failure = failure_of(*state.element);
     if (state.failure == FailureAction::FREEZE) return;
     const FailureAction failure = state.failure;
     // Under a zeroing failure the element shows the value 0, whatever its callbacks say.
-    auto shown = [failure](double value) { return failure == FailureAction::ZERO ? 0.0 : value; };
-    switch (element->kind) {
+    auto shown = [&](const InputBinding& input) {
+        const double value = read_input(input, failure);
+        return failure == FailureAction::ZERO ? 0.0 : value;
+    };
+    // A motion element's axes: the input value, whether it moves, and what the host makes of it.
+    auto place_axes = [&](auto output_of) {
+        for (std::size_t axis = 0; axis < binding.inputs.size(); ++axis) {
+            const InputBinding& input = binding.inputs[axis];
+            state.axis_value[axis] = shown(input);
+            state.axis_moves[axis] = input.moves();
+            state.axis_output[axis] = output_of(input, state.axis_value[axis]);
+        }
+    };
+    switch (state.element->kind) {
     case ELEMENT_STATIC: break;
     case ELEMENT_NEEDLE:
-        if (state.version_610) {
-            auto* needle = reinterpret_cast<NeedleElement610*>(element);
-            refresh(needle->variable, failure);
-            state.value = shown(needle->callback ? needle->callback(0, 0) : needle->variable.value);
-            turn_needle(state, needle->max_degrees_per_tick);
-        } else {
-            auto* needle = reinterpret_cast<NeedleElement*>(element);
-            if (needle->variable.id != 0) refresh(needle->variable, failure);
-            state.value = shown(needle->callback ? needle->callback(element) : needle->variable.value);
-            turn_needle(state, needle->max_degrees_per_tick);
-        }
+        state.value = shown(binding.inputs.front());
+        turn_needle(state);
         break;
     case ELEMENT_ICON: {
-        u32 count;
-        u32 stride = 1;
-        if (state.version_610) {
-            auto* icon = reinterpret_cast<IconElement610*>(element);
-            refresh(icon->variable, failure);
-            state.value = shown(icon->callback ? icon->callback(0) : 0.0);
-            count = icon->picture_count;
-            stride = 3;
-        } else {
-            auto* icon = reinterpret_cast<IconElement*>(element);
-            if (icon->variable.id != 0) refresh(icon->variable, failure);
-            state.value = shown(icon->callback ? icon->callback(element) : 0.0);
-            count = icon->picture_count;
-        }
-        const i32 index = std::clamp<i32>(truncate_to_i32(state.value), 0, static_cast<i32>(count) - 1);
-        state.picture_bitmap = element->bitmap_id + stride * static_cast<u32>(index);
+        state.value = shown(binding.inputs.front());
+        const i32 index = std::clamp<i32>(truncate_to_i32(state.value), 0, static_cast<i32>(binding.picture_count) - 1);
+        state.picture_bitmap = state.element->bitmap_id + binding.picture_stride * static_cast<u32>(index);
         break;
     }
-    case ELEMENT_STRING: {
-        auto* string = reinterpret_cast<StringElement*>(element);
-        for (ModuleVar& var : string->variables) {
-            if (var.id != 0) refresh(var, failure);
-        }
+    case ELEMENT_STRING:
+        // The callback writes into a buffer cleared for it; the number it returns is kept
+        // as it is, whatever the failure.
         state.text.fill('\0');
-        string->text = state.text.data();
-        state.value = string->callback ? string->callback(element) : 0.0;
+        *binding.readout_text = state.text.data();
+        state.value = read_input(binding.inputs.front(), failure);
         state.text.back() = '\0';
         break;
-    }
-    case ELEMENT_SLIDER: {
-        auto* slider = reinterpret_cast<SliderElement*>(element);
-        const double scales[2] = {slider->scale_x, slider->scale_y};
-        ModuleVar* vars[2] = {&slider->variable_x, &slider->variable_y};
-        for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
-            if (vars[axis]->id != 0) refresh(*vars[axis], failure);
-            state.axis_value[axis] = shown(axis_input(element, nullptr, *vars[axis], state.axis_moves[axis]));
-            state.axis_output[axis] = state.axis_value[axis] * scales[axis];
-        }
+    case ELEMENT_SLIDER:
+    case ELEMENT_SPRITE: place_axes([](const InputBinding& input, double value) { return value * input.scale; }); break;
+    case ELEMENT_MOVING:
+        place_axes([](const InputBinding& input, double value) { return place_between(value, input.minimum, input.maximum); });
         break;
-    }
-    case ELEMENT_MOVING: {
-        auto* moving = reinterpret_cast<MovingElement*>(element);
-        ModuleVar* vars[2] = {&moving->variable_x, &moving->variable_y};
-        const ValueCallback callbacks[2] = {moving->callback_x, moving->callback_y};
-        const double limits[2][2] = {{moving->minimum_x, moving->maximum_x}, {moving->minimum_y, moving->maximum_y}};
-        for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
-            if (vars[axis]->id != 0) refresh(*vars[axis], failure);
-            state.axis_value[axis] = shown(axis_input(element, callbacks[axis], *vars[axis], state.axis_moves[axis]));
-            state.axis_output[axis] = place_between(state.axis_value[axis], limits[axis][0], limits[axis][1]);
-        }
-        break;
-    }
-    case ELEMENT_SPRITE: {
-        auto* sprite = reinterpret_cast<SpriteElement*>(element);
-        ModuleVar* vars[3] = {&sprite->variable_x, &sprite->variable_y, &sprite->variable_rotation};
-        const ValueCallback callbacks[3] = {sprite->callback_x, sprite->callback_y, sprite->callback_rotation};
-        const double scales[3] = {sprite->scale_x, sprite->scale_y, sprite->scale_rotation};
-        for (int axis = AXIS_X; axis <= AXIS_ROTATION; ++axis) {
-            if (vars[axis]->id != 0) refresh(*vars[axis], failure);
-            state.axis_value[axis] = shown(axis_input(element, callbacks[axis], *vars[axis], state.axis_moves[axis]));
-            state.axis_output[axis] = state.axis_value[axis] * scales[axis];
-        }
-        break;
-    }
     }
 }
 

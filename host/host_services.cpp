@@ -57,7 +57,7 @@ struct Services {
     static u32 GAUGE_CALL update_elements(ElementHeader*) {
         PlacedGauge* gauge = serviced_gauge("update_elements");
         if (gauge == nullptr) return HOST_REFUSED;
-        for (ElementState& state : gauge->elements) current.host->update_element(*gauge, state);
+        for (ElementState& state : gauge->elements) current.host->update_element(state);
         return HOST_OK;
     }
 
@@ -79,7 +79,7 @@ struct Services {
         PlacedGauge* gauge = serviced_gauge("kill_elements");
         if (gauge == nullptr) return HOST_REFUSED;
         for (ElementState& state : gauge->elements) {
-            if (state.element->kind == ELEMENT_STRING) reinterpret_cast<StringElement*>(state.element)->text = nullptr;
+            if (state.binding.readout_text != nullptr) *state.binding.readout_text = nullptr;
         }
         if (gauge->gauge->version_610) {
             reinterpret_cast<StaticElement610*>(gauge->elements.front().element)->bitmap_record = nullptr;

@@ -1,7 +1,7 @@
 // Loading and unloading modules, placing their gauges on the panel and taking them off.
 #include "host_services.h"
 
-#include "calibration.h"
+#include "element_binding.h"
 #include "quoted_text.h"
 
 #include <algorithm>
@@ -17,16 +17,6 @@ constexpr std::size_t MAX_QUOTED_PATH = 200;
 std::string lower(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// A needle's calibration table as the version of its record lays it out.
-NeedleDial dial_of(ElementHeader& element, bool version_610) {
-    if (version_610) {
-        const auto& needle = reinterpret_cast<const NeedleElement610&>(element);
-        return NeedleDial(element, needle.calibration, needle.calibration_count);
-    }
-    const auto& needle = reinterpret_cast<const NeedleElement&>(element);
-    return NeedleDial(element, needle.calibration, needle.calibration_count);
 }
 
 } // namespace
@@ -112,9 +102,8 @@ PlacedGauge& PanelHost::place(LoadedModule& module, const std::string& gauge_nam
         state.element = node.element;
         state.step = node.step;
         state.depth = node.depth;
-        state.version_610 = found->version_610;
-        if (node.element->kind == ELEMENT_NEEDLE) state.dial = dial_of(*node.element, found->version_610);
-        gauge.elements.push_back(state);
+        state.binding = bind_element(*node.element, found->version_610);
+        gauge.elements.push_back(std::move(state));
     }
     if (!found->version_610) gauge.mouse_areas = found->header->mouse_areas;
     const ElementHeader* face = gauge.elements.front().element;

@@ -143,7 +143,9 @@ private:
 
     void call_module_init(LoadedModule& module, bool init);
     void refresh(ModuleVar& var, FailureAction failure);
-    void update_element(PlacedGauge& gauge, ElementState& state);
+    // An input's value after refreshing its variables; under a zeroing failure they read 0.
+    double read_input(const InputBinding& input, FailureAction failure);
+    void update_element(ElementState& state);
     void draw_element(ElementState& state);
     FailureAction failure_of(const ElementHeader& element) const;
 

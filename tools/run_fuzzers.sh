@@ -28,7 +28,7 @@ host_fuzz=$source_dir/tests/host/fuzz
 module_dir=$source_dir/modules/radio_altimeter
 platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platform/file_services.cpp"
                   "$source_dir/platform/sound_services.cpp")
-host_sources=("$source_dir"/host/{calibration,element_state,element_update,elf_image,host_services,input_file,module_check,module_file,module_image,module_loading,module_pictures,mouse_hits,panel_host,sim_state}.cpp
+host_sources=("$source_dir"/host/{calibration,element_binding,element_state,element_update,elf_image,host_services,input_file,module_check,module_file,module_image,module_loading,module_pictures,mouse_hits,panel_host,sim_state}.cpp
               "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir/framework/simvars.cpp"
               "$source_dir"/tools/{quoted_text,dib,bitmap_blob}.cpp)
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
