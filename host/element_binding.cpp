@@ -75,7 +75,7 @@ void bind_readout(ElementBinding& binding, StringElement& readout) {
         if (var.id != 0) input.refreshed.push_back(&var);
     }
     binding.inputs.push_back(std::move(input));
-    binding.readout_text = &readout.text;
+    binding.readout = &readout;
 }
 
 } // namespace

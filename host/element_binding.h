@@ -33,8 +33,9 @@ struct ElementBinding {
     i32 max_degrees_per_tick = 0;         // needle
     u32 picture_count = 0;                // icon
     u32 picture_stride = 1;               // icon: bitmap ids from one picture to the next
-    char** readout_text = nullptr;        // readout: where the host hands over its text buffer
-    void** face_bitmap_record = nullptr;  // version-610 face: where the host hands over its bitmap record
+    // Readout: the record the host hands its text buffer through (a packed record: its
+    // text slot is written through the record, never through a pointer to the slot).
+    StringElement* readout = nullptr;
 };
 
 // The binding of an element of a gauge of the given record version.

@@ -82,7 +82,7 @@ void PanelHost::update_element(ElementState& state) {
         // The callback writes into a buffer cleared for it; the number it returns is kept
         // as it is, whatever the failure.
         state.text.fill('\0');
-        *binding.readout_text = state.text.data();
+        binding.readout->text = state.text.data();
         state.value = read_input(binding.inputs.front(), failure);
         state.text.back() = '\0';
         break;

@@ -79,7 +79,7 @@ struct Services {
         PlacedGauge* gauge = serviced_gauge("kill_elements");
         if (gauge == nullptr) return HOST_REFUSED;
         for (ElementState& state : gauge->elements) {
-            if (state.binding.readout_text != nullptr) *state.binding.readout_text = nullptr;
+            if (state.binding.readout != nullptr) state.binding.readout->text = nullptr;
         }
         if (gauge->gauge->version_610) {
             reinterpret_cast<StaticElement610*>(gauge->elements.front().element)->bitmap_record = nullptr;
