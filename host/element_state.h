@@ -3,6 +3,7 @@
 #pragma once
 
 #include "calibration.h"
+#include "element_binding.h"
 #include "elements.h"
 
 #include <array>
@@ -24,13 +25,12 @@ struct ElementState {
     ElementHeader* element = nullptr;
     int step = -1;                 // steps from the root along first children; -1 off that chain
     int depth = 0;                 // depth in the tree (root 0)
-    bool version_610 = false;
+    ElementBinding binding;        // where its update reads, settled at placement
 
     bool visible = true;           // drawn in the last draw: not hidden, not failed away
     FailureAction failure = FailureAction::NONE;
 
     double value = 0;              // needle value, icon picture index, readout's returned number
-    calibration::NeedleDial dial;  // a needle's table, read once at placement
     double needle_angle = 0;       // degrees clockwise the needle bitmap is turned, target
     double needle_shown_angle = 0; // after the maximum degrees per tick
     bool needle_started = false;

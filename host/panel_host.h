@@ -132,15 +132,20 @@ public:
     // A bitmap of the module by id, or nullptr when the module has none of that id.
     const Picture* picture(LoadedModule& module, u32 id);
 
-    // Service handling; public for the service table's entry points.
+private:
+    // The service table (host_services.cpp) and the scope noting whom the host serves
+    // while a module runs reach the host's workings; nothing outside the host does.
+    friend struct Services;
+    friend class ServiceScope;
     struct Context;
+    // Records a misuse as a fault of the module and gauge being serviced.
     void fault(const std::string& what);
 
-private:
-    friend struct Services;
     void call_module_init(LoadedModule& module, bool init);
     void refresh(ModuleVar& var, FailureAction failure);
-    void update_element(PlacedGauge& gauge, ElementState& state);
+    // An input's value after refreshing its variables; under a zeroing failure they read 0.
+    double read_input(const InputBinding& input, FailureAction failure);
+    void update_element(ElementState& state);
     void draw_element(ElementState& state);
     FailureAction failure_of(const ElementHeader& element) const;
 

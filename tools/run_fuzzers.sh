@@ -29,7 +29,7 @@ module_dir=$source_dir/modules/radio_altimeter
 platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platform/file_services.cpp"
                   "$source_dir/platform/sound_device.cpp" "$source_dir/platform/sound_recording.cpp"
                   "$source_dir/platform/sound_control.cpp")
-host_sources=("$source_dir"/host/{element_state,elf_image,input_file,module_check,module_file,module_image,panel_host,sim_state}.cpp
+host_sources=("$source_dir"/host/{element_binding,element_state,element_update,elf_image,host_services,input_file,module_check,module_file,module_image,module_loading,module_pictures,mouse_hits,panel_host,sim_state}.cpp
               "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir"/framework/{simvars,calibration}.cpp
               "$source_dir"/support/quoted_text.cpp "$source_dir"/formats/{dib,bitmap_blob}.cpp)
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer

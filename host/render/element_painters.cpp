@@ -79,29 +79,27 @@ void ElementPainter::paint(const PaintContext& context, const host::ElementState
         cairo_rectangle(cr, w.x, w.y, w.width, w.height);
         cairo_clip(cr);
     }
-    cairo_pattern_t* source = cairo_pattern_create_for_surface(picture);
+    const CairoOwner<cairo_pattern_t> source(cairo_pattern_create_for_surface(picture));
     cairo_matrix_t face_to_picture = placement->picture_to_face;
     if (cairo_matrix_invert(&face_to_picture) != CAIRO_STATUS_SUCCESS) { // a texture scaled to nothing
-        cairo_pattern_destroy(source);
         cairo_restore(cr);
         return;
     }
-    cairo_pattern_set_matrix(source, &face_to_picture);
-    if (placement->edges == Edges::CONTINUE) cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_matrix(source.get(), &face_to_picture);
+    if (placement->edges == Edges::CONTINUE) cairo_pattern_set_extend(source.get(), CAIRO_EXTEND_PAD);
     cairo_matrix_t device;
     cairo_get_matrix(cr, &device);
     cairo_matrix_t picture_to_device;
     cairo_matrix_multiply(&picture_to_device, &placement->picture_to_face, &device);
     // Unturned, unscaled pictures on whole pixels copy exactly; the rest are filtered.
-    cairo_pattern_set_filter(source, whole_pixel_shift(picture_to_device) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_set_source(cr, source);
+    cairo_pattern_set_filter(source.get(), whole_pixel_shift(picture_to_device) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr, source.get());
     cairo_surface_t* shape = nullptr;
     if (placement->window_shape && placement->clip) {
         shape = context.pictures.surface(context.panel, context.module, *placement->window_shape, Layer::SHAPE, Lighting::DAY);
     }
     if (shape != nullptr) cairo_mask_surface(cr, shape, placement->clip->x, placement->clip->y);
     else cairo_paint(cr);
-    cairo_pattern_destroy(source);
     cairo_restore(cr);
 }
 
@@ -201,11 +199,6 @@ ReadoutPainter::ReadoutPainter()
     : serif_(cairo_toy_font_face_create("DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)),
       mono_(cairo_toy_font_face_create("DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL)) {}
 
-ReadoutPainter::~ReadoutPainter() {
-    cairo_font_face_destroy(serif_);
-    cairo_font_face_destroy(mono_);
-}
-
 std::optional<Placement> ReadoutPainter::place(const PaintContext&, const host::ElementState&) const { return std::nullopt; }
 
 Extent ReadoutPainter::extent(const PaintContext&, const host::ElementState& state) const {
@@ -244,7 +237,7 @@ void ReadoutPainter::paint(const PaintContext& context, const host::ElementState
 
     char face_name[sizeof readout.font_name + 1] = {};
     std::memcpy(face_name, readout.font_name, sizeof readout.font_name);
-    cairo_set_font_face(cr, std::strcmp(font_family_for(face_name), "DejaVu Serif") == 0 ? serif_ : mono_);
+    cairo_set_font_face(cr, std::strcmp(font_family_for(face_name), "DejaVu Serif") == 0 ? serif_.get() : mono_.get());
     // The size that fits the readout's width in characters into its box, so the digits
     // keep one size whatever they show.
     const double characters = std::clamp<u32>(readout.max_characters, 1, 32);

@@ -4,6 +4,7 @@
 // clipped to. Readouts draw text instead.
 #pragma once
 
+#include "cairo_owner.h"
 #include "picture_cache.h"
 
 #include <cairo.h>
@@ -77,14 +78,13 @@ public:
 class ReadoutPainter final : public ElementPainter {
 public:
     ReadoutPainter();
-    ~ReadoutPainter() override;
     void paint(const PaintContext& context, const host::ElementState& state) const override;
     std::optional<Placement> place(const PaintContext& context, const host::ElementState& state) const override;
     Extent extent(const PaintContext& context, const host::ElementState& state) const override;
 
 private:
-    cairo_font_face_t* serif_;
-    cairo_font_face_t* mono_;
+    CairoOwner<cairo_font_face_t> serif_;
+    CairoOwner<cairo_font_face_t> mono_;
 };
 
 // The picture the icon's value selected.

@@ -88,13 +88,14 @@ double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_
 
 cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale) {
     const DrawnSize size = drawn_size(gauge, scale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    draw_gauge(cr, panel, gauge, pictures, panel_lights_on(panel));
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    return surface;
+    CairoOwner<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
+    {
+        const CairoOwner<cairo_t> cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), scale, scale);
+        draw_gauge(cr.get(), panel, gauge, pictures, panel_lights_on(panel));
+    }
+    cairo_surface_flush(surface.get());
+    return surface.release();
 }
 
 GaugeLook::Changes GaugeLook::changes(const PaintContext& context, const host::PlacedGauge& gauge) {

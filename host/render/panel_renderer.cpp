@@ -31,15 +31,7 @@ PanelRenderer::PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         throw std::invalid_argument("panel size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range");
     }
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-}
-
-PanelRenderer::~PanelRenderer() {
-    for (auto& slot : slots_) {
-        if (slot->picture != nullptr) cairo_surface_destroy(slot->picture);
-        for (auto& [key, face] : slot->faces) cairo_surface_destroy(face.picture);
-    }
-    cairo_surface_destroy(surface_);
+    surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
 }
 
 void PanelRenderer::add(host::PlacedGauge& gauge, int x, int y, int width) {
@@ -50,19 +42,19 @@ void PanelRenderer::add(host::PlacedGauge& gauge, int x, int y, int width) {
     const int right = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + drawn.width, 0, width_));
     const int bottom = static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + drawn.height, 0, height_));
     const std::string name = gauge.module->name + "!" + gauge.name();
-    cairo_surface_t* picture = nullptr;
+    CairoOwner<cairo_surface_t> picture;
     if (right <= left || bottom <= top) {
         undrawn_.push_back(name + " lies wholly outside the " + std::to_string(width_) + "x" + std::to_string(height_) + " panel");
     } else {
-        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
-        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        picture.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
             undrawn_.push_back(name + ": a picture of " + std::to_string(right - left) + "x" + std::to_string(bottom - top) +
-                               " pixels cannot be had: " + cairo_status_to_string(cairo_surface_status(picture)));
-            cairo_surface_destroy(picture);
-            picture = nullptr;
+                               " pixels cannot be had: " + cairo_status_to_string(cairo_surface_status(picture.get())));
+            picture.reset();
         }
     }
-    slots_.push_back(std::make_unique<Slot>(Slot{&gauge, x, y, left, top, right - left, bottom - top, scale, picture, {}, {}}));
+    slots_.push_back(
+        std::make_unique<Slot>(Slot{&gauge, x, y, left, top, right - left, bottom - top, scale, std::move(picture), {}, {}}));
     drawn_once_ = false;
 }
 
@@ -71,10 +63,7 @@ int PanelRenderer::render(bool everything) {
     // The background changes with the lights: then everything is drawn again.
     if (drawn_once_ && lights_on != last_lights_) {
         // Pictures made for the other lighting would only hold memory until the lights switch back.
-        for (auto& slot : slots_) {
-            for (auto& [key, face] : slot->faces) cairo_surface_destroy(face.picture);
-            slot->faces.clear();
-        }
+        for (auto& slot : slots_) slot->faces.clear();
         pictures_.keep_lighting_of(lights_on);
     }
     everything = everything || !drawn_once_ || lights_on != last_lights_;
@@ -109,7 +98,8 @@ std::vector<PanelArea> PanelRenderer::picture_parts(const Slot& slot, const std:
     // Whole pixels of the gauge's picture, so a part drawn again matches a whole redraw;
     // the picture holds only the gauge's part on the panel, from (shown_x - x, shown_y - y).
     const int shift_x = slot.x - slot.shown_x, shift_y = slot.y - slot.shown_y;
-    cairo_region_t* region = cairo_region_create();
+    const CairoOwner<cairo_region_t> owned_region(cairo_region_create());
+    cairo_region_t* region = owned_region.get();
     for (const Extent& area : face_areas) {
         const double x0 = std::max(0.0, std::floor(area.x0 * slot.scale) + shift_x);
         const double y0 = std::max(0.0, std::floor(area.y0 * slot.scale) + shift_y);
@@ -126,12 +116,12 @@ std::vector<PanelArea> PanelRenderer::picture_parts(const Slot& slot, const std:
         cairo_region_get_rectangle(region, i, &box);
         parts[static_cast<std::size_t>(i)] = {box.x, box.y, box.width, box.height};
     }
-    cairo_region_destroy(region);
     return parts;
 }
 
 void PanelRenderer::redraw(Slot& slot, const std::vector<PanelArea>& parts, bool lights_on) {
-    cairo_t* cr = cairo_create(slot.picture);
+    CairoOwner<cairo_t> context(cairo_create(slot.picture.get()));
+    cairo_t* cr = context.get();
     for (const PanelArea& part : parts) cairo_rectangle(cr, part.x, part.y, part.width, part.height);
     cairo_clip(cr);
     // The first face replaces what was there (as clearing and painting over would, in one
@@ -142,7 +132,7 @@ void PanelRenderer::redraw(Slot& slot, const std::vector<PanelArea>& parts, bool
     for (const host::ElementState& state : slot.gauge->elements) {
         if (state.depth != 0 || !state.visible) continue;
         const Slot::Face& face = face_picture(slot, state, lights_on);
-        cairo_set_source_surface(cr, face.picture, 0, 0);
+        cairo_set_source_surface(cr, face.picture.get(), 0, 0);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         slot.opaque = slot.opaque || face.opaque;
@@ -163,21 +153,25 @@ void PanelRenderer::redraw(Slot& slot, const std::vector<PanelArea>& parts, bool
                           (part.y + part.height - shift_y) / slot.scale});
     }
     draw_gauge(cr, panel_, *slot.gauge, pictures_, lights_on, {&within, true});
-    cairo_destroy(cr);
-    cairo_surface_flush(slot.picture);
+    context.reset(); // finished drawing before the flush
+    cairo_surface_flush(slot.picture.get());
 }
 
 const PanelRenderer::Slot::Face& PanelRenderer::face_picture(Slot& slot, const host::ElementState& face, bool lights_on) {
     const auto key = std::pair{static_cast<const ElementHeader*>(face.element), lighting_of(*face.element, lights_on)};
     if (auto found = slot.faces.find(key); found != slot.faces.end()) return found->second;
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slot.shown_width, slot.shown_height);
-    cairo_t* cr = cairo_create(picture);
-    cairo_translate(cr, slot.x - slot.shown_x, slot.y - slot.shown_y);
-    cairo_scale(cr, slot.scale, slot.scale);
-    if (const ElementPainter* painter = painter_for(face.element->kind)) painter->paint({cr, panel_, *slot.gauge->module, pictures_, lights_on}, face);
-    cairo_destroy(cr);
-    cairo_surface_flush(picture);
-    return slot.faces[key] = {picture, fully_opaque(picture)};
+    CairoOwner<cairo_surface_t> picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, slot.shown_width, slot.shown_height));
+    {
+        const CairoOwner<cairo_t> cr(cairo_create(picture.get()));
+        cairo_translate(cr.get(), slot.x - slot.shown_x, slot.y - slot.shown_y);
+        cairo_scale(cr.get(), slot.scale, slot.scale);
+        if (const ElementPainter* painter = painter_for(face.element->kind)) {
+            painter->paint({cr.get(), panel_, *slot.gauge->module, pictures_, lights_on}, face);
+        }
+    }
+    cairo_surface_flush(picture.get());
+    const bool opaque = fully_opaque(picture.get());
+    return slot.faces[key] = {std::move(picture), opaque};
 }
 
 // Paints the background and every gauge that overlaps the areas, in panel order. An
@@ -193,7 +187,8 @@ void PanelRenderer::compose(const std::vector<PanelArea>& areas, bool lights_on)
         return slot.shown_x < part.x + part.width && part.x < slot.shown_x + slot.shown_width && slot.shown_y < part.y + part.height &&
                part.y < slot.shown_y + slot.shown_height;
     };
-    cairo_t* cr = cairo_create(surface_);
+    CairoOwner<cairo_t> context(cairo_create(surface_.get()));
+    cairo_t* cr = context.get();
     for (const PanelArea& area : areas) cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
     const bool covered = std::ranges::all_of(areas, [&](const PanelArea& area) {
@@ -212,12 +207,12 @@ void PanelRenderer::compose(const std::vector<PanelArea>& areas, bool lights_on)
             cairo_clip(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         }
-        cairo_set_source_surface(cr, slot->picture, slot->shown_x, slot->shown_y);
+        cairo_set_source_surface(cr, slot->picture.get(), slot->shown_x, slot->shown_y);
         cairo_paint(cr);
         cairo_restore(cr);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
+    context.reset(); // finished drawing before the flush
+    cairo_surface_flush(surface_.get());
 }
 
 } // namespace render

@@ -3,6 +3,7 @@
 // changed and recomposes the panel under them.
 #pragma once
 
+#include "cairo_owner.h"
 #include "gauge_renderer.h"
 
 #include <map>
@@ -21,7 +22,6 @@ class PanelRenderer {
 public:
     // A panel of the given size in pixels over a background colour (0x00RRGGBB).
     PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int width, int height, std::uint32_t background);
-    ~PanelRenderer();
     PanelRenderer(const PanelRenderer&) = delete;
     PanelRenderer& operator=(const PanelRenderer&) = delete;
 
@@ -40,7 +40,7 @@ public:
     // The panel's rectangles the last frame drew again; outside them nothing changed.
     const std::vector<PanelArea>& drawn_areas() const { return drawn_areas_; }
 
-    cairo_surface_t* surface() const { return surface_; }
+    cairo_surface_t* surface() const { return surface_.get(); }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -50,12 +50,12 @@ private:
         int x, y;                                        // the gauge's top left corner
         int shown_x, shown_y, shown_width, shown_height; // its part on the panel
         double scale;
-        cairo_surface_t* picture;                        // of the shown part, or none
+        CairoOwner<cairo_surface_t> picture;             // of the shown part, or none
         GaugeLook look;
         // The gauge's faces drawn alone (their part on the panel), under each lighting:
         // copied, not scaled again, under every part drawn again.
         struct Face {
-            cairo_surface_t* picture;
+            CairoOwner<cairo_surface_t> picture;
             bool opaque; // covers the whole shown part
         };
         std::map<std::pair<const ElementHeader*, Lighting>, Face> faces;
@@ -74,7 +74,7 @@ private:
     PictureCache& pictures_;
     int width_, height_;
     std::uint32_t background_;
-    cairo_surface_t* surface_;
+    CairoOwner<cairo_surface_t> surface_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<PanelArea> drawn_areas_;
     std::vector<std::string> undrawn_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace render {
 
@@ -48,10 +49,6 @@ Rgb lit_colour(std::uint32_t rgb, Lighting lighting) {
     return lit({((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0}, lighting);
 }
 
-PictureCache::~PictureCache() {
-    for (auto& [key, surface] : surfaces_) cairo_surface_destroy(surface);
-}
-
 std::pair<int, int> PictureCache::size(host::PanelHost& panel, host::LoadedModule& module, u32 id) {
     const host::Picture* picture = panel.picture(module, id);
     return picture ? std::pair{picture->width, picture->height} : std::pair{0, 0};
@@ -92,25 +89,21 @@ double PictureCache::reach(host::PanelHost& panel, host::LoadedModule& module, u
 void PictureCache::keep_lighting_of(bool lights_on) {
     std::erase_if(surfaces_, [lights_on](const auto& entry) {
         const bool day_picture = std::get<Lighting>(entry.first) == Lighting::DAY;
-        if (day_picture != lights_on) return false;
-        cairo_surface_destroy(entry.second);
-        return true;
+        return day_picture == lights_on;
     });
 }
 
 cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModule& module, u32 id, Layer layer,
                                        Lighting lighting) {
     const Key key{&module, id, layer, lighting};
-    if (auto found = surfaces_.find(key); found != surfaces_.end()) return found->second;
+    if (auto found = surfaces_.find(key); found != surfaces_.end()) return found->second.get();
     const host::Picture* picture = panel.picture(module, id);
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return nullptr;
 
     const cairo_format_t format = layer == Layer::FACE ? CAIRO_FORMAT_RGB24 : layer == Layer::SHAPE ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32;
-    cairo_surface_t* surface = cairo_image_surface_create(format, picture->width, picture->height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
+    CairoOwner<cairo_surface_t> owner(cairo_image_surface_create(format, picture->width, picture->height));
+    cairo_surface_t* surface = owner.get();
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_surface_flush(surface);
     auto* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -132,7 +125,7 @@ cairo_surface_t* PictureCache::surface(host::PanelHost& panel, host::LoadedModul
         }
     }
     cairo_surface_mark_dirty(surface);
-    surfaces_.emplace(key, surface);
+    surfaces_.emplace(key, std::move(owner));
     return surface;
 }
 

@@ -2,6 +2,7 @@
 // per layer, then reused every frame.
 #pragma once
 
+#include "cairo_owner.h"
 #include "panel_host.h"
 
 #include <cairo.h>
@@ -31,7 +32,6 @@ Rgb lit_colour(std::uint32_t rgb, Lighting lighting);
 class PictureCache {
 public:
     PictureCache() = default;
-    ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
@@ -52,7 +52,7 @@ public:
 
 private:
     using Key = std::tuple<const host::LoadedModule*, u32, Layer, Lighting>;
-    std::map<Key, cairo_surface_t*> surfaces_;
+    std::map<Key, CairoOwner<cairo_surface_t>> surfaces_;
     std::map<std::tuple<const host::LoadedModule*, u32, int, int>, double> reaches_;
     std::map<std::pair<const host::LoadedModule*, u32>, std::array<int, 4>> paint_boxes_;
 };

@@ -11,7 +11,7 @@ namespace {
 std::pair<const NonlinearityEntry*, u32> table_of(const host::ElementState& needle) {
     const NonlinearityEntry* table = nullptr;
     u32 count = 0;
-    if (needle.version_610) {
+    if (needle.element->gauge->version == GAUGE_VERSION_610) {
         const auto* record = reinterpret_cast<const NeedleElement610*>(needle.element);
         table = record->calibration;
         count = record->calibration_count;
