@@ -67,7 +67,8 @@ double SimState::value_or_zero(u32 id) const {
 
 bool SimState::perform_event(u32 event, u32 value) {
     auto step_variable = [&](u32 id, int delta, int modulus) {
-        set(id, wrap(truncate_to_i32(value_or_zero(id)) + delta, modulus));
+        // Wrapped before the step: a wild value at the end of the i32 range cannot overflow.
+        set(id, wrap(wrap(truncate_to_i32(value_or_zero(id)), modulus) + delta, modulus));
     };
     switch (event) {
     case EVENT_CLOCK_HOURS_INC: step_variable(VAR_CLOCK_HOUR, 1, 24); return true;
