@@ -15,6 +15,7 @@ struct CairoDestroy {
     void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
     void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
     void operator()(cairo_font_face_t* face) const { cairo_font_face_destroy(face); }
+    void operator()(cairo_rectangle_list_t* list) const { cairo_rectangle_list_destroy(list); }
 };
 
 template <typename CairoObject>

@@ -1,11 +1,14 @@
 #include "element_painters.h"
 
+#include "filtered_paint.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <strings.h>
+#include <vector>
 
 namespace render {
 
@@ -39,6 +42,50 @@ std::uint32_t rgb_from_colorref(u32 colour) {
 bool whole_pixel_shift(const cairo_matrix_t& m) {
     return m.xx == 1.0 && m.yy == 1.0 && m.xy == 0.0 && m.yx == 0.0 && m.x0 == std::floor(m.x0) &&
            m.y0 == std::floor(m.y0);
+}
+
+// The clip as whole device pixels, or nothing when it is not a set of whole-pixel boxes.
+std::optional<std::vector<PixelBox>> clip_boxes(cairo_t* cr) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const CairoOwner<cairo_rectangle_list_t> list(cairo_copy_clip_rectangle_list(cr));
+    cairo_restore(cr);
+    if (list->status != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    std::vector<PixelBox> boxes;
+    for (int i = 0; i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        const PixelBox box{int(r.x), int(r.y), int(r.x + r.width), int(r.y + r.height)};
+        if (box.x0 != r.x || box.y0 != r.y || box.x1 != r.x + r.width || box.y1 != r.y + r.height) return std::nullopt;
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// A smoothed paint OVER the target through the fast path, when the target, the clip and
+// the window's shape allow it; false when cairo has to paint it.
+bool paint_filtered_fast(cairo_t* cr, cairo_surface_t* picture, const cairo_matrix_t& picture_to_device, Edges edges,
+                         cairo_surface_t* shape, const Placement& placement) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    double offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || offset_x != 0 || offset_y != 0) return false;
+    FilteredPaint paint{picture, picture_to_device, edges == Edges::CONTINUE, nullptr};
+    if (cairo_matrix_invert(&paint.target_to_picture) != CAIRO_STATUS_SUCCESS) return false;
+    Coverage coverage{shape, 0, 0};
+    if (shape != nullptr) {
+        // The shape lies on whole pixels only when faces are drawn at their own size.
+        cairo_matrix_t device;
+        cairo_get_matrix(cr, &device);
+        double x = placement.clip->x, y = placement.clip->y;
+        cairo_matrix_transform_point(&device, &x, &y);
+        if (device.xx != 1.0 || device.yy != 1.0 || device.xy != 0.0 || device.yx != 0.0 || x != std::floor(x) || y != std::floor(y)) {
+            return false;
+        }
+        coverage = {shape, int(x), int(y)};
+        paint.coverage = &coverage;
+    }
+    const std::optional<std::vector<PixelBox>> boxes = clip_boxes(cr);
+    return boxes && paint_filtered(target, paint, *boxes);
 }
 
 } // namespace
@@ -79,27 +126,30 @@ void ElementPainter::paint(const PaintContext& context, const host::ElementState
         cairo_rectangle(cr, w.x, w.y, w.width, w.height);
         cairo_clip(cr);
     }
-    const CairoOwner<cairo_pattern_t> source(cairo_pattern_create_for_surface(picture));
     cairo_matrix_t face_to_picture = placement->picture_to_face;
     if (cairo_matrix_invert(&face_to_picture) != CAIRO_STATUS_SUCCESS) { // a texture scaled to nothing
         cairo_restore(cr);
         return;
     }
-    cairo_pattern_set_matrix(source.get(), &face_to_picture);
-    if (placement->edges == Edges::CONTINUE) cairo_pattern_set_extend(source.get(), CAIRO_EXTEND_PAD);
     cairo_matrix_t device;
     cairo_get_matrix(cr, &device);
     cairo_matrix_t picture_to_device;
     cairo_matrix_multiply(&picture_to_device, &placement->picture_to_face, &device);
-    // Unturned, unscaled pictures on whole pixels copy exactly; the rest are filtered.
-    cairo_pattern_set_filter(source.get(), whole_pixel_shift(picture_to_device) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-    cairo_set_source(cr, source.get());
     cairo_surface_t* shape = nullptr;
     if (placement->window_shape && placement->clip) {
         shape = context.pictures.surface(context.panel, context.module, *placement->window_shape, Layer::SHAPE, Lighting::DAY);
     }
-    if (shape != nullptr) cairo_mask_surface(cr, shape, placement->clip->x, placement->clip->y);
-    else cairo_paint(cr);
+    // Unturned, unscaled pictures on whole pixels copy exactly; the rest are filtered.
+    const bool copies = whole_pixel_shift(picture_to_device);
+    if (copies || !paint_filtered_fast(cr, picture, picture_to_device, placement->edges, shape, *placement)) {
+        const CairoOwner<cairo_pattern_t> source(cairo_pattern_create_for_surface(picture));
+        cairo_pattern_set_matrix(source.get(), &face_to_picture);
+        if (placement->edges == Edges::CONTINUE) cairo_pattern_set_extend(source.get(), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(source.get(), copies ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, source.get());
+        if (shape != nullptr) cairo_mask_surface(cr, shape, placement->clip->x, placement->clip->y);
+        else cairo_paint(cr);
+    }
     cairo_restore(cr);
 }
 
