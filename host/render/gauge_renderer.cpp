@@ -86,7 +86,7 @@ double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_
     return wanted > 0 && gauge.face_width > 0 && std::isfinite(wanted) ? wanted / gauge.face_width : 1.0;
 }
 
-cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale) {
+CairoOwner<cairo_surface_t> render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale) {
     const DrawnSize size = drawn_size(gauge, scale);
     CairoOwner<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
     {
@@ -95,7 +95,7 @@ cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, 
         draw_gauge(cr.get(), panel, gauge, pictures, panel_lights_on(panel));
     }
     cairo_surface_flush(surface.get());
-    return surface.release();
+    return surface;
 }
 
 GaugeLook::Changes GaugeLook::changes(const PaintContext& context, const host::PlacedGauge& gauge) {

@@ -42,8 +42,8 @@ DrawnSize drawn_size(const host::PlacedGauge& gauge, double scale);
 // The scale that draws the gauge at its default size (millimetres) at a resolution.
 double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_mm);
 
-// A new ARGB image of the gauge at a scale; the caller destroys it.
-cairo_surface_t* render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale = 1.0);
+// A new ARGB image of the gauge at a scale.
+CairoOwner<cairo_surface_t> render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale = 1.0);
 
 // Everything that decides how a gauge looks, element by element, to tell what needs
 // drawing again.

@@ -60,9 +60,7 @@ Image Cockpit::picture(host::PlacedGauge& gauge, const std::vector<const host::E
         saved.push_back({&state, state.visible});
         state.visible = false;
     }
-    cairo_surface_t* surface = render::render_gauge(panel, gauge, pictures);
-    Image image(surface);
-    cairo_surface_destroy(surface);
+    Image image(render::render_gauge(panel, gauge, pictures).get());
     for (auto [state, visible] : saved) state->visible = visible;
     return image;
 }

@@ -24,8 +24,8 @@ inline constexpr std::uint32_t LEGACY_WHITE = 0xFFFFFF;
 inline constexpr int NEEDLE_LENGTH = 40, NEEDLE_PIVOT = 4; // tip column 39, pivot (4, 4)
 inline constexpr int STRIP_WIDTH = 200, WINDOW_WIDTH = 50;
 
-using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-inline SurfacePtr own(cairo_surface_t* surface) { return {surface, cairo_surface_destroy}; }
+using SurfacePtr = render::CairoOwner<cairo_surface_t>;
+inline SurfacePtr own(cairo_surface_t* surface) { return SurfacePtr(surface); }
 
 // A pixel of an RGB24 or ARGB32 image as 0xAARRGGBB (premultiplied, as cairo keeps it).
 inline std::uint32_t pixel_at(cairo_surface_t* surface, int x, int y) {
@@ -94,6 +94,6 @@ protected:
     void set(const char* name, double value) { panel.sim().set(find_simvar(name)->id, value); }
 
     SurfacePtr draw(host::PlacedGauge& gauge, double scale = 1.0) {
-        return own(render::render_gauge(panel, gauge, pictures, scale));
+        return render::render_gauge(panel, gauge, pictures, scale);
     }
 };
