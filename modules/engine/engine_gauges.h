@@ -8,6 +8,7 @@
 #pragma once
 
 #include "elements.h"
+#include "engine_bitmaps.h"
 #include "mouse.h"
 #include "simvars.h"
 
@@ -87,8 +88,7 @@ constexpr GaugeHeader engine_header(const char* name, ElementHeader*& root, Mous
 
 // ---- the dials: ITT, FF, TRQ and RPM ------------------------------------------------
 
-inline constexpr u32 DIAL_NEEDLE_BITMAP = 0x1000;
-inline constexpr NeedlePlace DIAL_NEEDLE = {DIAL_NEEDLE_BITMAP, 123, 129, 6, 5};
+inline constexpr NeedlePlace DIAL_NEEDLE = {BITMAP_DIAL_NEEDLE, 123, 129, 6, 5};
 
 // The ITT and RPM faces carry the same marks, 0 to 120.
 extern NonlinearityEntry dial_marks_0_to_120[13];

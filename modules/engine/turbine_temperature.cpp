@@ -3,14 +3,13 @@
 // The readout shows the dial number, not degrees.
 #include "engine_gauges.h"
 
-inline constexpr u32 ITT_FACE_BITMAP = 0x1100;
 
 namespace {
 f64 GAUGE_CALL itt_needle_value(ElementHeader* needle);
 f64 GAUGE_CALL itt_readout_value(ElementHeader* readout);
 
 constexpr DialQuantity ITT_DIAL = {
-    .face_bitmap = ITT_FACE_BITMAP,
+    .face_bitmap = BITMAP_ITT_FACE,
     .calibration = dial_marks_0_to_120,
     .max_degrees_per_tick = 3,
     .readout_characters = 3,

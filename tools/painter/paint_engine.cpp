@@ -1,5 +1,6 @@
 // The pictures of the engine module: the ITT, torque, RPM and fuel-flow dials with their
 // shared needle, the twin oil gauge and the FT gauge.
+#include "engine_bitmaps.h"
 #include "paint.h"
 
 #include <cmath>
@@ -7,20 +8,6 @@
 namespace artwork {
 
 namespace {
-
-constexpr u32 DIAL_NEEDLE = 0x1000;
-constexpr u32 ITT_FACE = 0x1100;
-constexpr u32 TORQUE_FACE = 0x1200;
-constexpr u32 FUEL_FLOW_FACE = 0x1300;
-constexpr u32 FUEL_FLOW_ICON = 0x1310;
-constexpr u32 RPM_FACE = 0x1400;
-constexpr u32 OIL_FACE = 0x1500;
-constexpr u32 OIL_ICON = 0x1510;
-constexpr u32 OIL_NEEDLE = 0x1520;
-constexpr u32 FT_FACE = 0x1600;
-constexpr u32 FT_ICON = 0x1610;
-constexpr u32 FT_ICON_WARNING = 0x1611;
-constexpr u32 FT_NEEDLE = 0x1620;
 
 // The ITT dial is linear up to 925 degrees Celsius (dial 35) and expanded above it.
 double itt_dial_value(double celsius) { return celsius <= 925 ? celsius * 0.03783783988312648 : (celsius - 925) / 3.0 + 35; }
@@ -133,7 +120,7 @@ RgbImage oil_face(const Job& job) {
 RgbImage oil_icon(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const Point origin = job.origin();
-    for (const Calibration& dial : job.scene.dial_tables(OIL_FACE)) {
+    for (const Calibration& dial : job.scene.dial_tables(BITMAP_OIL_FACE)) {
         const Point hub{dial.needle->position_x - origin.x, dial.needle->position_y - origin.y};
         canvas.disc(hub, 9, BEZEL_LIGHT);
         canvas.disc(hub, 6, 0x222326);
@@ -183,24 +170,23 @@ RgbImage engine_needle(const Job& job) {
 
 } // namespace
 
-const ModulePainters& engine_painters() {
-    static const ModulePainters painters{"engine",
-                                         {
-                                             {DIAL_NEEDLE, engine_needle},
-                                             {ITT_FACE, itt_face},
-                                             {TORQUE_FACE, torque_face},
-                                             {FUEL_FLOW_FACE, fuel_flow_face},
-                                             {FUEL_FLOW_ICON, fuel_flow_icon},
-                                             {RPM_FACE, rpm_face},
-                                             {OIL_FACE, oil_face},
-                                             {OIL_ICON, oil_icon},
-                                             {OIL_NEEDLE, engine_needle},
-                                             {FT_FACE, ft_face},
-                                             {FT_ICON, [](const Job& job) { return ft_icon(job, false); }},
-                                             {FT_ICON_WARNING, [](const Job& job) { return ft_icon(job, true); }},
-                                             {FT_NEEDLE, engine_needle},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_DIAL_NEEDLE, engine_needle},
+        {BITMAP_ITT_FACE, itt_face},
+        {BITMAP_TRQ_FACE, torque_face},
+        {BITMAP_FF_FACE, fuel_flow_face},
+        {BITMAP_FF_ICON, fuel_flow_icon},
+        {BITMAP_RPM_FACE, rpm_face},
+        {BITMAP_OIL_FACE, oil_face},
+        {BITMAP_OIL_ICON, oil_icon},
+        {BITMAP_OIL_NEEDLE, engine_needle},
+        {BITMAP_FT_FACE, ft_face},
+        {BITMAP_FT_ICON, [](const Job& job) { return ft_icon(job, false); }},
+        {BITMAP_FT_ICON_WARNING, [](const Job& job) { return ft_icon(job, true); }},
+        {BITMAP_FT_NEEDLE, engine_needle},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork
