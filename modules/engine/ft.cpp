@@ -46,15 +46,8 @@ i32 ft2_warning = 0;
 // Dial position 0 to 100 for an FT value; sets `warning` when the position lies outside
 // 10 to 90.
 f64 ft(f64 value, i32& warning) {
-    f64 position;
-    if (!(value > -25)) {
-        position = 0;
-    } else if (!(value < 55)) {
-        position = 100;
-    } else {
-        position = (value + 25) * 1.25;
-    }
-    warning = position < 10 || position > 90 ? 1 : 0;
+    const f64 position = ft_dial_position(value);
+    warning = position < FT_WARNING_BELOW || position > FT_WARNING_ABOVE ? 1 : 0;
     return position;
 }
 

@@ -1,6 +1,6 @@
 // The pictures of the engine module: the ITT, torque, RPM and fuel-flow dials with their
 // shared needle, the twin oil gauge and the FT gauge.
-#include "engine_bitmaps.h"
+#include "engine_gauges.h"
 #include "paint.h"
 
 #include <cmath>
@@ -8,12 +8,6 @@
 namespace artwork {
 
 namespace {
-
-// The ITT dial is linear up to 925 degrees Celsius (dial 35) and expanded above it.
-double itt_dial_value(double celsius) { return celsius <= 925 ? celsius * 0.03783783988312648 : (celsius - 925) / 3.0 + 35; }
-
-// Where the FT dial's 0 to 100 stands for -25 to 55.
-double ft_dial_value(double degrees) { return (degrees + 25) * 1.25; }
 
 // The engine gauges are shown small, side by side in the engine stack: large numerals and
 // words, kept apart from each other and from the needle's sweep.
@@ -36,12 +30,12 @@ std::vector<FaceText> dial_words(const char* title, const char* units) {
 
 RgbImage itt_face(const Job& job) {
     DialDesign design;
-    for (double c : {0, 200, 400, 600, 800}) design.minor.push_back(itt_dial_value(c));
-    for (double c : steps(925, 1150, 25)) design.minor.push_back(itt_dial_value(c));
-    for (double c : {0, 400, 800, 1000, 1100}) design.numerals.push_back({itt_dial_value(c), number_text(c / 100)});
-    for (double c : {0, 400, 800, 950, 1000, 1050, 1100, 1150}) design.major.push_back(itt_dial_value(c));
-    design.arcs = {{itt_dial_value(400), itt_dial_value(1000), ARC_GREEN}, {itt_dial_value(1000), itt_dial_value(1050), ARC_YELLOW}};
-    design.red_lines = {itt_dial_value(1050)};
+    for (double c : {0, 200, 400, 600, 800}) design.minor.push_back(itt_dial_number(c));
+    for (double c : steps(ITT_EXPANDED_FROM_CELSIUS, ITT_TOP_CELSIUS, 25)) design.minor.push_back(itt_dial_number(c));
+    for (double c : {0, 400, 800, 1000, 1100}) design.numerals.push_back({itt_dial_number(c), number_text(c / 100)});
+    for (double c : {0, 400, 800, 950, 1000, 1050, 1100, 1150}) design.major.push_back(itt_dial_number(c));
+    design.arcs = {{itt_dial_number(400), itt_dial_number(1000), ARC_GREEN}, {itt_dial_number(1000), itt_dial_number(1050), ARC_YELLOW}};
+    design.red_lines = {itt_dial_number(1050)};
     return dial_face(job, design, dial_words("ITT", "\u00B0C \u00D7 100"));
 }
 
@@ -131,14 +125,14 @@ RgbImage oil_icon(const Job& job) {
 // A round dial about the needle's pivot below the annunciator, on the gauge's case.
 RgbImage ft_face(const Job& job) {
     DialDesign design;
-    for (double t : steps(-25, 55, 5)) design.minor.push_back(ft_dial_value(t));
+    for (double t : steps(FT_LOWEST, FT_HIGHEST, 5)) design.minor.push_back(ft_dial_position(t));
     for (double t : {-20, 0, 20, 40}) {
-        design.major.push_back(ft_dial_value(t));
-        design.numerals.push_back({ft_dial_value(t), number_text(t)});
+        design.major.push_back(ft_dial_position(t));
+        design.numerals.push_back({ft_dial_position(t), number_text(t)});
     }
     design.numeral_size = 18;
     design.numeral_inset = 24;
-    design.arcs = {{0, 10, ARC_RED}, {10, 90, ARC_GREEN}, {90, 100, ARC_RED}};
+    design.arcs = {{0, FT_WARNING_BELOW, ARC_RED}, {FT_WARNING_BELOW, FT_WARNING_ABOVE, ARC_GREEN}, {FT_WARNING_ABOVE, 100, ARC_RED}};
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const double w = job.bitmap.width, h = job.bitmap.height;
     const Point pivot = position_of(job.dial().needle);
