@@ -6,11 +6,17 @@
 # with a DESCRIPTION is a deliverable: it is installed (cmake/Packaging.cmake), and on
 # Windows it carries a version resource whose file description is that text.
 #
+# The bitmap list names each id once: the build writes <folder>_bitmaps.h (folder: the
+# list's folder, e.g. engine_bitmaps.h) with a constant BITMAP_<NAME> per line, which the
+# module's sources and its painter include.
+#
 # The bitmaps are drawn by artwork_<Module>, a native program built from the module's own
-# sources and the painter (tools/): it reads the module's records to place scale marks,
-# numerals and needles where the calibration tables put them. It also writes the .bmp
-# files (bitmaps/<Module>/) and a contact sheet for review (contact_sheets/<Module>.png).
-# Modules that share one bitmap list share the first one's artwork program.
+# sources, its painter tools/painter/paint_<folder>.cpp (paint_by_kind.cpp for a module
+# without one) and the painter's common part (tools/): it reads the module's records to
+# place scale marks, numerals and needles where the calibration tables put them. It also
+# writes the .bmp files (bitmaps/<Module>/) and a contact sheet for review
+# (contact_sheets/<Module>.png). Modules that share one bitmap list share the first one's
+# artwork program and header.
 
 set(GAUGE_TOOLS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tools)
 if(GAUGE_HOST_TOOLS_DIR OR WIN32 OR CMAKE_CROSSCOMPILING)
@@ -26,8 +32,40 @@ else()
   set(GAUGE_DRAWS_ARTWORK ON)
 endif()
 
+set(GAUGE_PAINTER_DIR ${CMAKE_SOURCE_DIR}/tools/painter)
+
+# The header naming the bitmap ids of `bitmap_list`, written once per list; its path in
+# `out_header`.
+function(gauge_bitmap_header bitmap_list list_key out_header)
+  cmake_path(GET bitmap_list PARENT_PATH list_dir)
+  cmake_path(GET list_dir FILENAME folder)
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/${folder}_bitmaps.h)
+  get_property(written GLOBAL PROPERTY GAUGE_BITMAP_HEADER_${list_key})
+  if(NOT written)
+    set_property(GLOBAL PROPERTY GAUGE_BITMAP_HEADER_${list_key} ${header})
+    cmake_path(RELATIVE_PATH bitmap_list BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE shown_as)
+    add_custom_command(OUTPUT ${header}
+      COMMAND ${CMAKE_COMMAND} -DLIST=${bitmap_list} -DSHOWN_AS=${shown_as} -DOUTPUT=${header}
+              -P ${CMAKE_SOURCE_DIR}/cmake/bitmap_header.cmake
+      DEPENDS ${bitmap_list} ${CMAKE_SOURCE_DIR}/cmake/bitmap_header.cmake
+      COMMENT "Naming the bitmaps of ${shown_as}")
+  endif()
+  set(${out_header} ${header} PARENT_SCOPE)
+endfunction()
+
+# The painter source of the module whose bitmap list is `bitmap_list`.
+function(gauge_painter_source bitmap_list out_source)
+  cmake_path(GET bitmap_list PARENT_PATH list_dir)
+  cmake_path(GET list_dir FILENAME folder)
+  if(EXISTS ${GAUGE_PAINTER_DIR}/paint_${folder}.cpp)
+    set(${out_source} ${GAUGE_PAINTER_DIR}/paint_${folder}.cpp PARENT_SCOPE)
+  else()
+    set(${out_source} ${GAUGE_PAINTER_DIR}/paint_by_kind.cpp PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The artwork program of a module, and what a build step running it depends on.
-function(gauge_artwork_program name sources libraries list_key out_program out_depends)
+function(gauge_artwork_program name sources libraries bitmap_list list_key out_program out_depends)
   get_property(owner GLOBAL PROPERTY GAUGE_ARTWORK_OWNER_${list_key})
   if(owner)
     set(program_name artwork_${owner})
@@ -35,9 +73,12 @@ function(gauge_artwork_program name sources libraries list_key out_program out_d
     set(program_name artwork_${name})
     set_property(GLOBAL PROPERTY GAUGE_ARTWORK_OWNER_${list_key} ${name})
     if(GAUGE_DRAWS_ARTWORK)
-      add_executable(${program_name} ${sources})
+      gauge_painter_source(${bitmap_list} painter)
+      add_executable(${program_name} ${sources} ${painter})
       target_link_libraries(${program_name} PRIVATE gauge_artwork_main gauge_framework ${libraries})
-      target_include_directories(${program_name} PRIVATE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+      # The painter includes the module's own headers for the dial maths they share.
+      target_include_directories(${program_name} PRIVATE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>
+                                 ${CMAKE_CURRENT_SOURCE_DIR})
       target_compile_definitions(${program_name} PRIVATE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
       set_target_properties(${program_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GAUGE_TOOLS_OUTPUT_DIR})
     endif()
@@ -64,14 +105,19 @@ function(gauge_module name)
     list(APPEND sources ${absolute})
   endforeach()
 
-  add_library(${name} SHARED ${ARG_SOURCES})
+  gauge_bitmap_header(${bitmap_list} ${list_key} bitmap_header)
+  list(APPEND sources ${bitmap_header})
+  cmake_path(GET bitmap_header PARENT_PATH header_dir)
+
+  add_library(${name} SHARED ${ARG_SOURCES} ${bitmap_header})
   target_link_libraries(${name} PRIVATE gauge_framework ${ARG_LIBRARIES})
+  target_include_directories(${name} PRIVATE ${header_dir})
   set_target_properties(${name} PROPERTIES
     PREFIX "" OUTPUT_NAME ${name}
     LIBRARY_OUTPUT_DIRECTORY ${GAUGE_OUTPUT_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${GAUGE_OUTPUT_DIR})
 
-  gauge_artwork_program(${name} "${sources}" "${ARG_LIBRARIES}" ${list_key} artwork artwork_depends)
+  gauge_artwork_program(${name} "${sources}" "${ARG_LIBRARIES}" ${bitmap_list} ${list_key} artwork artwork_depends)
   # Every module and its bitmap list, for the tests that read the built files back.
   set_property(GLOBAL APPEND PROPERTY GAUGE_MODULE_BITMAP_LISTS "${name}|${bitmap_list}")
   set(draw ${artwork} --module ${name} --list ${bitmap_list} --bmp-dir ${bitmap_dir} --sheet ${sheet_dir}/${name}.png)

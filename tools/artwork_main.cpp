@@ -1,7 +1,8 @@
-// Draws one module's bitmaps from its declaration list and its own records (linked into
-// this program), and writes them as the module build needs them: one .bmp per id for
-// review and for the Windows resource compiler, a resource script, the blob embedded in
-// module files on other targets, and a contact sheet.
+// Draws one module's bitmaps from its declaration list and its own records, with the
+// module's painter (artwork::paint_module; records and painter are linked into this
+// program), and writes them as the module build needs them: one .bmp per id for review
+// and for the Windows resource compiler, a resource script, the blob embedded in module
+// files on other targets, and a contact sheet.
 //
 //   artwork_<Module> --module NAME --list bitmaps.txt --bmp-dir DIR [--rc FILE] [--blob FILE] [--sheet FILE.png]
 #include "bitmap_blob.h"
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         std::string rc;
         for (const BitmapDeclaration& bitmap : list) {
             const artwork::Job job{bitmap, scene, list};
-            const RgbImage image = artwork::paint(module, job);
+            const RgbImage image = artwork::paint_module(job);
             if (image.width != bitmap.width || image.height != bitmap.height) {
                 throw std::runtime_error(hex_id(bitmap.id) + ": painted at the wrong size");
             }

@@ -9,6 +9,7 @@
 // raises the warning elements of that set from instrument power and four failure
 // variables. The gauge publishes "radalt_adi", a decision height in whole feet that
 // another gauge on the panel may write; the lamp lights while the radio height is below it.
+#include "attitude_director_bitmaps.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "simvars.h"
@@ -16,27 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-// ---- bitmaps ----------------------------------------------------------------------
-
-constexpr u32 BITMAP_FACE = 0x1000;
-constexpr u32 BITMAP_BANK_POINTER = 0x1003;     // followed by its window, 0x1004
-constexpr u32 BITMAP_BEZEL = 0x2000;
-constexpr u32 BITMAP_SPHERE = 0x2003;           // followed by its window, 0x2004
-constexpr u32 BITMAP_GLIDESLOPE_POINTER = 0x2009;
-constexpr u32 BITMAP_GLIDESLOPE_FLAG = 0x200c;
-constexpr u32 BITMAP_GYRO_FLAG = 0x2012;
-constexpr u32 BITMAP_DH_LAMP = 0x3000;
-constexpr u32 BITMAP_COURSE_POINTER = 0x3006;
-constexpr u32 BITMAP_BALL = 0x3009;
-constexpr u32 BITMAP_RADIO_FLAG = 0x300f;
-constexpr u32 BITMAP_TAPE_MARKER = 0x3012;
-constexpr u32 BITMAP_RADIO_TAPE = 0x3015;       // followed by its window, 0x3016
-constexpr u32 BITMAP_GLIDESLOPE_SCALE = 0x3021;
-constexpr u32 BITMAP_COMMAND_BARS = 0x3024;     // followed by its window, 0x3025
-constexpr u32 BITMAP_LOWER_SCALE = 0x3030;
-constexpr u32 BITMAP_SHUTTER = 0x3033;
-constexpr u32 BITMAP_LIT_TUBE = 0x3035;
 
 // ---- element chain, leaf first ------------------------------------------------------
 

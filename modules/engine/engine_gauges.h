@@ -8,6 +8,7 @@
 #pragma once
 
 #include "elements.h"
+#include "engine_bitmaps.h"
 #include "mouse.h"
 #include "simvars.h"
 
@@ -87,8 +88,7 @@ constexpr GaugeHeader engine_header(const char* name, ElementHeader*& root, Mous
 
 // ---- the dials: ITT, FF, TRQ and RPM ------------------------------------------------
 
-inline constexpr u32 DIAL_NEEDLE_BITMAP = 0x1000;
-inline constexpr NeedlePlace DIAL_NEEDLE = {DIAL_NEEDLE_BITMAP, 123, 129, 6, 5};
+inline constexpr NeedlePlace DIAL_NEEDLE = {BITMAP_DIAL_NEEDLE, 123, 129, 6, 5};
 
 // The ITT and RPM faces carry the same marks, 0 to 120.
 extern NonlinearityEntry dial_marks_0_to_120[13];
@@ -160,6 +160,17 @@ struct FuelFlowDial {
     EngineDial dial;
 };
 
+// The ITT dial number for a turbine temperature in degrees Celsius: up to 925 it rises
+// slowly, to 35, then 925 to 1150 sweep 35 to 110; above that it holds 110. The painter
+// marks the face with the same numbers.
+inline constexpr f64 ITT_EXPANDED_FROM_CELSIUS = 925;
+inline constexpr f64 ITT_TOP_CELSIUS = 1150;
+inline f64 itt_dial_number(f64 celsius) {
+    if (!(celsius > ITT_EXPANDED_FROM_CELSIUS)) return celsius * 0.03783783988312648;
+    if (celsius > ITT_TOP_CELSIUS) return 110;
+    return (celsius - ITT_EXPANDED_FROM_CELSIUS) * 0.3333333333333333 + 35;
+}
+
 // ---- the oil gauges: two needles on one face ----------------------------------------
 
 struct OilGauge {
@@ -175,6 +186,18 @@ struct OilGauge {
 };
 
 // ---- the FT gauges: one needle and a warning icon -----------------------------------
+
+// The FT dial's 0 to 100 stands for -25 to 55, held at either end; outside 10 to 90 the
+// gauge shows its warning picture and the face is marked red.
+inline constexpr f64 FT_LOWEST = -25;
+inline constexpr f64 FT_HIGHEST = 55;
+inline constexpr f64 FT_WARNING_BELOW = 10;
+inline constexpr f64 FT_WARNING_ABOVE = 90;
+inline f64 ft_dial_position(f64 value) {
+    if (!(value > FT_LOWEST)) return 0;
+    if (!(value < FT_HIGHEST)) return 100;
+    return (value - FT_LOWEST) * 1.25;
+}
 
 struct FtGauge {
     IconElement warning_icon;

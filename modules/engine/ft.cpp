@@ -3,9 +3,6 @@
 // warning picture; each keeps its own warning cell.
 #include "engine_gauges.h"
 
-inline constexpr u32 FT_FACE_BITMAP = 0x1600;
-inline constexpr u32 FT_ICON_BITMAP = 0x1610; // 0x1611: the warning picture
-inline constexpr u32 FT_NEEDLE_BITMAP = 0x1620;
 
 namespace {
 f64 GAUGE_CALL ft1_needle_value(ElementHeader* needle);
@@ -15,7 +12,7 @@ f64 GAUGE_CALL ft2_icon_value(ElementHeader* icon);
 
 NonlinearityEntry ft_marks[3] = {{27, 146, 0, {}}, {94, 72, 50, {}}, {161, 146, 100, {}}};
 
-constexpr NeedlePlace FT_NEEDLE = {FT_NEEDLE_BITMAP, 94, 139, 5, 5};
+constexpr NeedlePlace FT_NEEDLE = {BITMAP_FT_NEEDLE, 94, 139, 5, 5};
 
 // What differs between the two FT gauges: the callbacks bound to their own warning cell.
 struct FtCallbacks {
@@ -25,12 +22,12 @@ struct FtCallbacks {
 
 constexpr FtGauge ft_gauge(FtGauge& self, const char* name, FtCallbacks callbacks) {
     return {
-        .warning_icon = engine_icon(self.header, FT_ICON_BITMAP, 43, 8, 2, callbacks.icon_value),
+        .warning_icon = engine_icon(self.header, BITMAP_FT_ICON, 43, 8, 2, callbacks.icon_value),
         .needle_children = {&self.warning_icon.header, nullptr},
         .needle = engine_needle(self.header, FT_NEEDLE, VAR_FT_VALUE, ft_marks, 1, callbacks.needle_value,
                                 self.needle_children),
         .face_children = {&self.needle.header, nullptr},
-        .face = engine_face(self.header, FT_FACE_BITMAP, self.face_children),
+        .face = engine_face(self.header, BITMAP_FT_FACE, self.face_children),
         .root = &self.face.header,
         .mouse_areas = {mouse_parent(0, 0, 0, 0, CURSOR_NONE, 0), mouse_parent_end(), mouse_end()},
         .header = engine_header(name, self.root, self.mouse_areas),
@@ -49,15 +46,8 @@ i32 ft2_warning = 0;
 // Dial position 0 to 100 for an FT value; sets `warning` when the position lies outside
 // 10 to 90.
 f64 ft(f64 value, i32& warning) {
-    f64 position;
-    if (!(value > -25)) {
-        position = 0;
-    } else if (!(value < 55)) {
-        position = 100;
-    } else {
-        position = (value + 25) * 1.25;
-    }
-    warning = position < 10 || position > 90 ? 1 : 0;
+    const f64 position = ft_dial_position(value);
+    warning = position < FT_WARNING_BELOW || position > FT_WARNING_ABOVE ? 1 : 0;
     return position;
 }
 

@@ -3,8 +3,6 @@
 // clamped. A fixed icon sits below the readout.
 #include "engine_gauges.h"
 
-inline constexpr u32 FF_FACE_BITMAP = 0x1300;
-inline constexpr u32 FF_ICON_BITMAP = 0x1310;
 inline constexpr u32 FF_HELP_ID = 0xAB28;
 
 inline constexpr f64 KILOGRAMS_PER_POUND = 0.4535924;
@@ -20,7 +18,7 @@ NonlinearityEntry ff_marks[11] = {
 };
 
 constexpr DialQuantity FF_DIAL = {
-    .face_bitmap = FF_FACE_BITMAP,
+    .face_bitmap = BITMAP_FF_FACE,
     .calibration = ff_marks,
     .max_degrees_per_tick = 1,
     .readout_characters = 4,
@@ -31,7 +29,7 @@ constexpr DialQuantity FF_DIAL = {
 
 constexpr FuelFlowDial fuel_flow_dial(FuelFlowDial& self, const char* name, u32 variable) {
     return {
-        .icon = engine_icon(self.dial.header, FF_ICON_BITMAP, 104, 110, 1, ff_icon_value),
+        .icon = engine_icon(self.dial.header, BITMAP_FF_ICON, 104, 110, 1, ff_icon_value),
         .readout_children = {&self.icon.header, nullptr},
         .dial = engine_dial(self.dial, name, variable, FF_DIAL, self.readout_children),
     };

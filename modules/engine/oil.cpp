@@ -3,9 +3,6 @@
 // The pointer rests over either half of the face show that half's help text.
 #include "engine_gauges.h"
 
-inline constexpr u32 OIL_FACE_BITMAP = 0x1500;
-inline constexpr u32 OIL_ICON_BITMAP = 0x1510;
-inline constexpr u32 OIL_NEEDLE_BITMAP = 0x1520;
 inline constexpr u32 OIL_LEFT_HELP_ID = 0xAB4E;
 inline constexpr u32 OIL_RIGHT_HELP_ID = 0xAB4F;
 
@@ -22,8 +19,8 @@ NonlinearityEntry oil_left_marks[4] = {
     {93, 210, 0, {}}, {64, 149, 15000, {}}, {75, 114, 19400, {}}, {94, 93, 20000, {}},
 };
 
-constexpr NeedlePlace OIL_RIGHT_NEEDLE = {OIL_NEEDLE_BITMAP, 171, 149, 1, 7};
-constexpr NeedlePlace OIL_LEFT_NEEDLE = {OIL_NEEDLE_BITMAP, 135, 149, 1, 7};
+constexpr NeedlePlace OIL_RIGHT_NEEDLE = {BITMAP_OIL_NEEDLE, 171, 149, 1, 7};
+constexpr NeedlePlace OIL_LEFT_NEEDLE = {BITMAP_OIL_NEEDLE, 135, 149, 1, 7};
 
 // The variables each engine's needles show.
 struct OilVariables {
@@ -33,7 +30,7 @@ struct OilVariables {
 
 constexpr OilGauge oil_gauge(OilGauge& self, const char* name, OilVariables variables) {
     return {
-        .icon = engine_icon(self.header, OIL_ICON_BITMAP, 107, 28, 1, oil_icon_value),
+        .icon = engine_icon(self.header, BITMAP_OIL_ICON, 107, 28, 1, oil_icon_value),
         .needle_children = {&self.icon.header, nullptr},
         // The right-hand scale runs downwards, so its needle's turn limit is negative.
         .left_needle = engine_needle(self.header, OIL_LEFT_NEEDLE, variables.left, oil_left_marks, 1,
@@ -41,7 +38,7 @@ constexpr OilGauge oil_gauge(OilGauge& self, const char* name, OilVariables vari
         .right_needle = engine_needle(self.header, OIL_RIGHT_NEEDLE, variables.right, oil_right_marks, -3,
                                       oil_right_needle_value, self.needle_children),
         .face_children = {&self.right_needle.header, &self.left_needle.header, nullptr},
-        .face = engine_face(self.header, OIL_FACE_BITMAP, self.face_children),
+        .face = engine_face(self.header, BITMAP_OIL_FACE, self.face_children),
         .root = &self.face.header,
         .mouse_areas =
             {

@@ -2,7 +2,6 @@
 // steepens towards 105 per cent, which needle and readout reach together at 1715 rpm.
 #include "engine_gauges.h"
 
-inline constexpr u32 RPM_FACE_BITMAP = 0x1400;
 inline constexpr u32 RPM_HELP_ID = 0xAB58;
 
 // Where the dial reaches 105 per cent.
@@ -13,7 +12,7 @@ f64 GAUGE_CALL rpm_needle_value(ElementHeader* needle);
 f64 GAUGE_CALL rpm_readout_value(ElementHeader* readout);
 
 constexpr DialQuantity RPM_DIAL = {
-    .face_bitmap = RPM_FACE_BITMAP,
+    .face_bitmap = BITMAP_RPM_FACE,
     .calibration = dial_marks_0_to_120,
     .max_degrees_per_tick = 1,
     .readout_characters = 3,

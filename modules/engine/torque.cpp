@@ -2,7 +2,6 @@
 // and not limited above.
 #include "engine_gauges.h"
 
-inline constexpr u32 TRQ_FACE_BITMAP = 0x1200;
 inline constexpr u32 TRQ_HELP_ID = 0xAB70;
 
 namespace {
@@ -17,7 +16,7 @@ NonlinearityEntry trq_marks[13] = {
 };
 
 constexpr DialQuantity TRQ_DIAL = {
-    .face_bitmap = TRQ_FACE_BITMAP,
+    .face_bitmap = BITMAP_TRQ_FACE,
     .calibration = trq_marks,
     .max_degrees_per_tick = 3,
     .readout_characters = 3,

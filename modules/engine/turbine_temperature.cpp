@@ -3,14 +3,13 @@
 // The readout shows the dial number, not degrees.
 #include "engine_gauges.h"
 
-inline constexpr u32 ITT_FACE_BITMAP = 0x1100;
 
 namespace {
 f64 GAUGE_CALL itt_needle_value(ElementHeader* needle);
 f64 GAUGE_CALL itt_readout_value(ElementHeader* readout);
 
 constexpr DialQuantity ITT_DIAL = {
-    .face_bitmap = ITT_FACE_BITMAP,
+    .face_bitmap = BITMAP_ITT_FACE,
     .calibration = dial_marks_0_to_120,
     .max_degrees_per_tick = 3,
     .readout_characters = 3,
@@ -26,10 +25,7 @@ constinit EngineDial itt2_indicator = engine_dial(itt2_indicator, "ITT2_Indicato
 namespace {
 // Dial number for a turbine temperature in degrees Fahrenheit.
 f64 itt(f64 fahrenheit) {
-    const f64 celsius = (fahrenheit - 32) * 0.5555555555555556;
-    if (!(celsius > 925)) return celsius * 0.03783783988312648;
-    if (celsius > 1150) return 110;
-    return (celsius - 925) * 0.3333333333333333 + 35;
+    return itt_dial_number((fahrenheit - 32) * 0.5555555555555556);
 }
 
 f64 GAUGE_CALL itt_needle_value(ElementHeader* needle) {

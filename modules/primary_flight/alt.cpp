@@ -10,13 +10,6 @@
 
 namespace {
 
-constexpr u32 ALT_FACE_BITMAP = 0x1100;
-constexpr u32 ALT_POINTER_BITMAP = 0x1110;
-constexpr u32 ALT_OVERLAY_BITMAP = 0x1120;
-constexpr u32 ALT_THOUSANDS_STRIP_BITMAP = 0x1130;
-constexpr u32 ALT_TEN_THOUSANDS_STRIP_BITMAP = 0x1140;
-constexpr u32 ALT_HUNDREDS_STRIP_BITMAP = 0x1150;
-
 f64 GAUGE_CALL alt_drum_x_value(ElementHeader*);
 f64 GAUGE_CALL alt_ten_thousands_drum_value(ElementHeader*);
 f64 GAUGE_CALL alt_thousands_drum_value(ElementHeader*);
@@ -60,11 +53,11 @@ constexpr StringElement alt_readout(i32 x, u32 flags, ElementHeader** next, u32 
 }
 
 NeedleElement alt_pointer_unlit = needle_element(
-    element_header(ELEMENT_NEEDLE, ALT_POINTER_BITMAP, 139, 138, &alt_header, nullptr, alt_failures, 0x83, 10, 10), 0,
+    element_header(ELEMENT_NEEDLE, BITMAP_ALT_POINTER, 139, 138, &alt_header, nullptr, alt_failures, 0x83, 10, 10), 0,
     alt_pointer_table_unlit, alt_needle_value);
 ElementHeader* after_pointer_lit[] = {&alt_pointer_unlit.header, nullptr};
 NeedleElement alt_pointer_lit = needle_element(
-    element_header(ELEMENT_NEEDLE, ALT_POINTER_BITMAP, 139, 138, &alt_header, after_pointer_lit, alt_failures, 0x4083,
+    element_header(ELEMENT_NEEDLE, BITMAP_ALT_POINTER, 139, 138, &alt_header, after_pointer_lit, alt_failures, 0x4083,
                    10, 10),
     0, alt_pointer_table_lit, alt_needle_value);
 ElementHeader* after_inhg_unlit[] = {&alt_pointer_lit.header, nullptr};
@@ -76,34 +69,34 @@ StringElement alt_millibar_unlit = alt_readout(84, 0x2, after_millibar_unlit, 40
 ElementHeader* after_millibar_lit[] = {&alt_millibar_unlit.header, nullptr};
 StringElement alt_millibar_lit = alt_readout(84, 0x4002, after_millibar_lit, 40, 4, alt_millibar_text);
 ElementHeader* after_hundreds_unlit[] = {&alt_millibar_lit.header, nullptr};
-MovingElement alt_hundreds_unlit = alt_drum(ALT_HUNDREDS_STRIP_BITMAP, 144, 70, 0x3, after_hundreds_unlit,
+MovingElement alt_hundreds_unlit = alt_drum(BITMAP_ALT_HUNDREDS_STRIP, 144, 70, 0x3, after_hundreds_unlit,
                                             HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
 ElementHeader* after_hundreds_lit[] = {&alt_hundreds_unlit.header, nullptr};
-MovingElement alt_hundreds_lit = alt_drum(ALT_HUNDREDS_STRIP_BITMAP, 144, 70, 0x4003, after_hundreds_lit,
+MovingElement alt_hundreds_lit = alt_drum(BITMAP_ALT_HUNDREDS_STRIP, 144, 70, 0x4003, after_hundreds_lit,
                                           HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
 ElementHeader* after_thousands_unlit[] = {&alt_hundreds_lit.header, nullptr};
-MovingElement alt_thousands_unlit = alt_drum(ALT_THOUSANDS_STRIP_BITMAP, 119, 76, 0x3, after_thousands_unlit,
+MovingElement alt_thousands_unlit = alt_drum(BITMAP_ALT_THOUSANDS_STRIP, 119, 76, 0x3, after_thousands_unlit,
                                              DIGIT_DRUM_RANGE, alt_thousands_drum_value);
 ElementHeader* after_thousands_lit[] = {&alt_thousands_unlit.header, nullptr};
-MovingElement alt_thousands_lit = alt_drum(ALT_THOUSANDS_STRIP_BITMAP, 119, 76, 0x4003, after_thousands_lit,
+MovingElement alt_thousands_lit = alt_drum(BITMAP_ALT_THOUSANDS_STRIP, 119, 76, 0x4003, after_thousands_lit,
                                            DIGIT_DRUM_RANGE, alt_thousands_drum_value);
 ElementHeader* after_ten_thousands_unlit[] = {&alt_thousands_lit.header, nullptr};
-MovingElement alt_ten_thousands_unlit = alt_drum(ALT_TEN_THOUSANDS_STRIP_BITMAP, 102, 76, 0x3,
+MovingElement alt_ten_thousands_unlit = alt_drum(BITMAP_ALT_TEN_THOUSANDS_STRIP, 102, 76, 0x3,
                                                  after_ten_thousands_unlit, DIGIT_DRUM_RANGE,
                                                  alt_ten_thousands_drum_value);
 ElementHeader* after_ten_thousands_lit[] = {&alt_ten_thousands_unlit.header, nullptr};
-MovingElement alt_ten_thousands_lit = alt_drum(ALT_TEN_THOUSANDS_STRIP_BITMAP, 102, 76, 0x4003,
+MovingElement alt_ten_thousands_lit = alt_drum(BITMAP_ALT_TEN_THOUSANDS_STRIP, 102, 76, 0x4003,
                                                after_ten_thousands_lit, DIGIT_DRUM_RANGE,
                                                alt_ten_thousands_drum_value);
 ElementHeader* after_overlay_unlit[] = {&alt_ten_thousands_lit.header, nullptr};
 IconElement alt_overlay_unlit = plain_icon(
-    element_header(ELEMENT_ICON, ALT_OVERLAY_BITMAP, 32, 30, &alt_header, after_overlay_unlit, nullptr, 0x3));
+    element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, after_overlay_unlit, nullptr, 0x3));
 ElementHeader* after_overlay_lit[] = {&alt_overlay_unlit.header, nullptr};
 IconElement alt_overlay_lit = plain_icon(
-    element_header(ELEMENT_ICON, ALT_OVERLAY_BITMAP, 32, 30, &alt_header, after_overlay_lit, nullptr, 0x4003));
+    element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, after_overlay_lit, nullptr, 0x4003));
 ElementHeader* after_face[] = {&alt_overlay_lit.header, nullptr};
 StaticElement alt_face =
-    static_element(element_header(ELEMENT_STATIC, ALT_FACE_BITMAP, 0, 0, &alt_header, after_face, nullptr, 0x3));
+    static_element(element_header(ELEMENT_STATIC, BITMAP_ALT_FACE, 0, 0, &alt_header, after_face, nullptr, 0x3));
 ElementHeader* alt_root_slot = &alt_face.header;
 
 // ---- mouse areas -----------------------------------------------------------------

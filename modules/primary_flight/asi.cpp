@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr u32 ASI_FACE_BITMAP = 0x1040;
-constexpr u32 ASI_LIT_OVERLAY_BITMAP = 0x1050;
-constexpr u32 ASI_NEEDLE_BITMAP = 0x1060;
-constexpr u32 ASI_WHITE_BUG_BITMAP = 0x1070;
-constexpr u32 ASI_YELLOW_BUG_BITMAP = 0x1080;
-constexpr u32 ASI_MAX_SPEED_BITMAP = 0x1090;
-
 f64 GAUGE_CALL asi_airspeed_value(ElementHeader*);
 f64 GAUGE_CALL asi_max_speed_value(ElementHeader*);
 f64 GAUGE_CALL asi_bug1_value(ElementHeader*);
@@ -65,58 +58,58 @@ constexpr NeedleElement asi_bug(u32 bitmap, u32 flags, ElementHeader** next, Cal
 }
 
 NeedleElement asi_max_speed_unlit =
-    asi_pointer(ASI_MAX_SPEED_BITMAP, 0x83, nullptr, nullptr, asi_max_speed_table_unlit, asi_max_speed_value);
+    asi_pointer(BITMAP_ASI_MAX_SPEED, 0x83, nullptr, nullptr, asi_max_speed_table_unlit, asi_max_speed_value);
 ElementHeader* after_max_speed_lit[] = {&asi_max_speed_unlit.header, nullptr};
-NeedleElement asi_max_speed_lit = asi_pointer(ASI_MAX_SPEED_BITMAP, 0x40004083, after_max_speed_lit, nullptr,
+NeedleElement asi_max_speed_lit = asi_pointer(BITMAP_ASI_MAX_SPEED, 0x40004083, after_max_speed_lit, nullptr,
                                               asi_max_speed_table_lit, asi_max_speed_value);
 ElementHeader* after_yellow_bug1_unlit[] = {&asi_max_speed_lit.header, nullptr};
 NeedleElement asi_yellow_bug1_unlit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_UNLIT_FLAGS, after_yellow_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
 ElementHeader* after_yellow_bug1_lit[] = {&asi_yellow_bug1_unlit.header, nullptr};
 NeedleElement asi_yellow_bug1_lit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_LIT_FLAGS, after_yellow_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
 ElementHeader* after_yellow_bug2_unlit[] = {&asi_yellow_bug1_lit.header, nullptr};
 NeedleElement asi_yellow_bug2_unlit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_UNLIT_FLAGS, after_yellow_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
 ElementHeader* after_yellow_bug2_lit[] = {&asi_yellow_bug2_unlit.header, nullptr};
 NeedleElement asi_yellow_bug2_lit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_LIT_FLAGS, after_yellow_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
 ElementHeader* after_yellow_bug3_unlit[] = {&asi_yellow_bug2_lit.header, nullptr};
 NeedleElement asi_yellow_bug3_unlit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_UNLIT_FLAGS, after_yellow_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
 ElementHeader* after_yellow_bug3_lit[] = {&asi_yellow_bug3_unlit.header, nullptr};
 NeedleElement asi_yellow_bug3_lit =
-    asi_bug(ASI_YELLOW_BUG_BITMAP, ASI_LIT_FLAGS, after_yellow_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
 ElementHeader* after_white_bug1_unlit[] = {&asi_yellow_bug3_lit.header, nullptr};
 NeedleElement asi_white_bug1_unlit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_UNLIT_FLAGS, after_white_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
 ElementHeader* after_white_bug1_lit[] = {&asi_white_bug1_unlit.header, nullptr};
 NeedleElement asi_white_bug1_lit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_LIT_FLAGS, after_white_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
 ElementHeader* after_white_bug2_unlit[] = {&asi_white_bug1_lit.header, nullptr};
 NeedleElement asi_white_bug2_unlit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_UNLIT_FLAGS, after_white_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
 ElementHeader* after_white_bug2_lit[] = {&asi_white_bug2_unlit.header, nullptr};
 NeedleElement asi_white_bug2_lit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_LIT_FLAGS, after_white_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
 ElementHeader* after_white_bug3_unlit[] = {&asi_white_bug2_lit.header, nullptr};
 NeedleElement asi_white_bug3_unlit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_UNLIT_FLAGS, after_white_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
 ElementHeader* after_white_bug3_lit[] = {&asi_white_bug3_unlit.header, nullptr};
 NeedleElement asi_white_bug3_lit =
-    asi_bug(ASI_WHITE_BUG_BITMAP, ASI_LIT_FLAGS, after_white_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
+    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
 ElementHeader* after_needle_unlit[] = {&asi_white_bug3_lit.header, nullptr};
-NeedleElement asi_needle_unlit = asi_pointer(ASI_NEEDLE_BITMAP, ASI_UNLIT_FLAGS, after_needle_unlit, asi_needle_failures,
+NeedleElement asi_needle_unlit = asi_pointer(BITMAP_ASI_NEEDLE, ASI_UNLIT_FLAGS, after_needle_unlit, asi_needle_failures,
                                              asi_airspeed_table_unlit, asi_airspeed_value);
 ElementHeader* after_needle_lit[] = {&asi_needle_unlit.header, nullptr};
-NeedleElement asi_needle_lit = asi_pointer(ASI_NEEDLE_BITMAP, ASI_LIT_FLAGS, after_needle_lit, asi_needle_failures,
+NeedleElement asi_needle_lit = asi_pointer(BITMAP_ASI_NEEDLE, ASI_LIT_FLAGS, after_needle_lit, asi_needle_failures,
                                            asi_airspeed_table_lit, asi_airspeed_value);
 ElementHeader* after_lit_overlay[] = {&asi_needle_lit.header, nullptr};
 IconElement asi_lit_overlay = plain_icon(
-    element_header(ELEMENT_ICON, ASI_LIT_OVERLAY_BITMAP, 25, 27, &asi_header, after_lit_overlay, nullptr, 0x4003));
+    element_header(ELEMENT_ICON, BITMAP_ASI_LIT_OVERLAY, 25, 27, &asi_header, after_lit_overlay, nullptr, 0x4003));
 ElementHeader* after_face[] = {&asi_lit_overlay.header, nullptr};
 StaticElement asi_face =
-    static_element(element_header(ELEMENT_STATIC, ASI_FACE_BITMAP, 0, 0, &asi_header, after_face, nullptr, 0x3));
+    static_element(element_header(ELEMENT_STATIC, BITMAP_ASI_FACE, 0, 0, &asi_header, after_face, nullptr, 0x3));
 ElementHeader* asi_root_slot = &asi_face.header;
 
 // ---- mouse areas -----------------------------------------------------------------

@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr u32 ATT_FACE_BITMAP = 0x1210;
-constexpr u32 ATT_KNOB_BITMAP = 0x1220;
-constexpr u32 ATT_SYMBOL_BITMAP = 0x1230;
-constexpr u32 ATT_BALL_BITMAP = 0x1240;
-constexpr u32 ATT_BANK_POINTER_BITMAP = 0x1250;
-
 f64 GAUGE_CALL att_pitch_value(ElementHeader* element);
 f64 GAUGE_CALL att_knob_value(ElementHeader*);
 u32 GAUGE_CALL att_offset_decrease(u32, u32);
@@ -41,32 +35,32 @@ constexpr SpriteElement att_sprite(u32 bitmap, u32 flags, ElementHeader** next, 
             1.0f, 1.0f, {}, nullptr, pitch_callback, nullptr, {}};
 }
 constexpr SpriteElement att_ball(u32 flags, ElementHeader** next) {
-    return att_sprite(ATT_BALL_BITMAP, flags, next, VAR_ATTITUDE_PITCH, ATT_PITCH_SCALE, att_pitch_value);
+    return att_sprite(BITMAP_ATT_BALL, flags, next, VAR_ATTITUDE_PITCH, ATT_PITCH_SCALE, att_pitch_value);
 }
 constexpr SpriteElement att_bank_pointer(u32 flags, ElementHeader** next) {
-    return att_sprite(ATT_BANK_POINTER_BITMAP, flags, next, 0, 0.0, nullptr);
+    return att_sprite(BITMAP_ATT_BANK_POINTER, flags, next, 0, 0.0, nullptr);
 }
 
 NeedleElement att_knob = needle_element(
-    element_header(ELEMENT_NEEDLE, ATT_KNOB_BITMAP, 236, 239, &attitude_header, nullptr, nullptr, 0x83, 30, 29), 0,
+    element_header(ELEMENT_NEEDLE, BITMAP_ATT_KNOB, 236, 239, &attitude_header, nullptr, nullptr, 0x83, 30, 29), 0,
     att_knob_table, att_knob_value);
 ElementHeader* after_symbol_unlit[] = {&att_knob.header, nullptr};
 IconElement att_symbol_unlit = plain_icon(
-    element_header(ELEMENT_ICON, ATT_SYMBOL_BITMAP, 49, 49, &attitude_header, after_symbol_unlit, nullptr, 0x3));
+    element_header(ELEMENT_ICON, BITMAP_ATT_SYMBOL, 49, 49, &attitude_header, after_symbol_unlit, nullptr, 0x3));
 ElementHeader* after_bank_pointer_unlit[] = {&att_symbol_unlit.header, nullptr};
 SpriteElement att_bank_pointer_unlit = att_bank_pointer(0x3, after_bank_pointer_unlit);
 ElementHeader* after_ball_unlit[] = {&att_bank_pointer_unlit.header, nullptr};
 SpriteElement att_ball_unlit = att_ball(0x3, after_ball_unlit);
 ElementHeader* after_symbol_lit[] = {&att_ball_unlit.header, nullptr};
 IconElement att_symbol_lit = plain_icon(
-    element_header(ELEMENT_ICON, ATT_SYMBOL_BITMAP, 49, 49, &attitude_header, after_symbol_lit, nullptr, 0x4003));
+    element_header(ELEMENT_ICON, BITMAP_ATT_SYMBOL, 49, 49, &attitude_header, after_symbol_lit, nullptr, 0x4003));
 ElementHeader* after_bank_pointer_lit[] = {&att_symbol_lit.header, nullptr};
 SpriteElement att_bank_pointer_lit = att_bank_pointer(0x4003, after_bank_pointer_lit);
 ElementHeader* after_ball_lit[] = {&att_bank_pointer_lit.header, nullptr};
 SpriteElement att_ball_lit = att_ball(0x4003, after_ball_lit);
 ElementHeader* after_face[] = {&att_ball_lit.header, nullptr};
 StaticElement att_face = static_element(
-    element_header(ELEMENT_STATIC, ATT_FACE_BITMAP, 0, 0, &attitude_header, after_face, nullptr, 0x3));
+    element_header(ELEMENT_STATIC, BITMAP_ATT_FACE, 0, 0, &attitude_header, after_face, nullptr, 0x3));
 ElementHeader* att_root_slot = &att_face.header;
 
 // ---- mouse areas -----------------------------------------------------------------

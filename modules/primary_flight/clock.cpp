@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr u32 CLOCK_FACE_BITMAP = 0x1160;
-constexpr u32 CLOCK_HOUR_HAND_BITMAP = 0x1170;
-constexpr u32 CLOCK_MINUTE_HAND_BITMAP = 0x1180;
-constexpr u32 CLOCK_SECOND_HAND_BITMAP = 0x1190;
-constexpr u32 CLOCK_OVERLAY_BITMAP = 0x1200;
-
 f64 GAUGE_CALL clock_hour_value(ElementHeader*);
 f64 GAUGE_CALL clock_minute_value(ElementHeader*);
 f64 GAUGE_CALL clock_second_value(ElementHeader*);
@@ -40,31 +34,31 @@ constexpr NeedleElement clock_hand(u32 bitmap, i32 pivot_y, u32 flags, ElementHe
 }
 
 NeedleElement clock_second_unlit =
-    clock_hand(CLOCK_SECOND_HAND_BITMAP, 2, 0x83, nullptr, clock_second_table_unlit, clock_second_value);
+    clock_hand(BITMAP_CLOCK_SECOND_HAND, 2, 0x83, nullptr, clock_second_table_unlit, clock_second_value);
 ElementHeader* after_second_lit[] = {&clock_second_unlit.header, nullptr};
 NeedleElement clock_second_lit =
-    clock_hand(CLOCK_SECOND_HAND_BITMAP, 2, 0x40004083, after_second_lit, clock_second_table_lit, clock_second_value);
+    clock_hand(BITMAP_CLOCK_SECOND_HAND, 2, 0x40004083, after_second_lit, clock_second_table_lit, clock_second_value);
 ElementHeader* after_minute_unlit[] = {&clock_second_lit.header, nullptr};
 NeedleElement clock_minute_unlit =
-    clock_hand(CLOCK_MINUTE_HAND_BITMAP, 5, 0x83, after_minute_unlit, clock_minute_table_unlit, clock_minute_value);
+    clock_hand(BITMAP_CLOCK_MINUTE_HAND, 5, 0x83, after_minute_unlit, clock_minute_table_unlit, clock_minute_value);
 ElementHeader* after_minute_lit[] = {&clock_minute_unlit.header, nullptr};
 NeedleElement clock_minute_lit =
-    clock_hand(CLOCK_MINUTE_HAND_BITMAP, 5, 0x40004083, after_minute_lit, clock_minute_table_lit, clock_minute_value);
+    clock_hand(BITMAP_CLOCK_MINUTE_HAND, 5, 0x40004083, after_minute_lit, clock_minute_table_lit, clock_minute_value);
 ElementHeader* after_hour_unlit[] = {&clock_minute_lit.header, nullptr};
 NeedleElement clock_hour_unlit =
-    clock_hand(CLOCK_HOUR_HAND_BITMAP, 8, 0x83, after_hour_unlit, clock_hour_table_unlit, clock_hour_value);
+    clock_hand(BITMAP_CLOCK_HOUR_HAND, 8, 0x83, after_hour_unlit, clock_hour_table_unlit, clock_hour_value);
 ElementHeader* after_hour_lit[] = {&clock_hour_unlit.header, nullptr};
 NeedleElement clock_hour_lit =
-    clock_hand(CLOCK_HOUR_HAND_BITMAP, 8, 0x40004083, after_hour_lit, clock_hour_table_lit, clock_hour_value);
+    clock_hand(BITMAP_CLOCK_HOUR_HAND, 8, 0x40004083, after_hour_lit, clock_hour_table_lit, clock_hour_value);
 ElementHeader* after_overlay_unlit[] = {&clock_hour_lit.header, nullptr};
 IconElement clock_overlay_unlit = plain_icon(
-    element_header(ELEMENT_ICON, CLOCK_OVERLAY_BITMAP, 0, 0, &clock_header, after_overlay_unlit, nullptr, 0x3));
+    element_header(ELEMENT_ICON, BITMAP_CLOCK_OVERLAY, 0, 0, &clock_header, after_overlay_unlit, nullptr, 0x3));
 ElementHeader* after_overlay_lit[] = {&clock_overlay_unlit.header, nullptr};
 IconElement clock_overlay_lit = plain_icon(
-    element_header(ELEMENT_ICON, CLOCK_OVERLAY_BITMAP, 0, 0, &clock_header, after_overlay_lit, nullptr, 0x40004003));
+    element_header(ELEMENT_ICON, BITMAP_CLOCK_OVERLAY, 0, 0, &clock_header, after_overlay_lit, nullptr, 0x40004003));
 ElementHeader* after_face[] = {&clock_overlay_lit.header, nullptr};
 StaticElement clock_face =
-    static_element(element_header(ELEMENT_STATIC, CLOCK_FACE_BITMAP, 0, 0, &clock_header, after_face, nullptr, 0x1));
+    static_element(element_header(ELEMENT_STATIC, BITMAP_CLOCK_FACE, 0, 0, &clock_header, after_face, nullptr, 0x1));
 ElementHeader* clock_root_slot = &clock_face.header;
 
 // ---- mouse areas -----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "numbers.h"
 #include "panel_services.h"
+#include "primary_flight_bitmaps.h"
 #include "simvars.h"
 
 #include <array>

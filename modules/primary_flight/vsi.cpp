@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr u32 VSI_FACE_BITMAP = 0x1000;
-constexpr u32 VSI_LIT_OVERLAY_BITMAP = 0x1010;
-constexpr u32 VSI_NEEDLE_BITMAP = 0x1020;
-constexpr u32 VSI_CRACKED_DIAL_BITMAP = 0x1030;
-
 // Chain steps.
 constexpr u32 VSI_LIT_OVERLAY = 1;
 constexpr u32 VSI_NEEDLE_LIT = 2;
@@ -34,27 +29,27 @@ CalibrationTable<23> vsi_table_lit = calibration_table(VERTICAL_SPEED_POINTS);
 CalibrationTable<23> vsi_table_unlit = calibration_table(VERTICAL_SPEED_POINTS);
 
 IconElement vsi_cracked_dial = plain_icon(
-    element_header(ELEMENT_ICON, VSI_CRACKED_DIAL_BITMAP, 26, 28, &vsi_header, nullptr, nullptr, 0x40000003));
+    element_header(ELEMENT_ICON, BITMAP_VSI_CRACKED_DIAL, 26, 28, &vsi_header, nullptr, nullptr, 0x40000003));
 ElementHeader* after_needle_unlit[] = {&vsi_cracked_dial.header, nullptr};
 
 NeedleElement vsi_needle_unlit = needle_element(
-    element_header(ELEMENT_NEEDLE, VSI_NEEDLE_BITMAP, 161, 161, &vsi_header, after_needle_unlit, vsi_failures, 0x83,
+    element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header, after_needle_unlit, vsi_failures, 0x83,
                    26, 16),
     VAR_VERTICAL_SPEED, vsi_table_unlit, vsi_needle_value);
 ElementHeader* after_needle_lit[] = {&vsi_needle_unlit.header, nullptr};
 
 NeedleElement vsi_needle_lit = needle_element(
-    element_header(ELEMENT_NEEDLE, VSI_NEEDLE_BITMAP, 161, 161, &vsi_header, after_needle_lit, vsi_failures, 0x4083,
+    element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header, after_needle_lit, vsi_failures, 0x4083,
                    26, 16),
     VAR_VERTICAL_SPEED, vsi_table_lit, vsi_needle_value);
 ElementHeader* after_lit_overlay[] = {&vsi_needle_lit.header, nullptr};
 
 IconElement vsi_lit_overlay = plain_icon(
-    element_header(ELEMENT_ICON, VSI_LIT_OVERLAY_BITMAP, 26, 28, &vsi_header, after_lit_overlay, vsi_failures, 0x4003));
+    element_header(ELEMENT_ICON, BITMAP_VSI_LIT_OVERLAY, 26, 28, &vsi_header, after_lit_overlay, vsi_failures, 0x4003));
 ElementHeader* after_face[] = {&vsi_lit_overlay.header, nullptr};
 
 StaticElement vsi_face =
-    static_element(element_header(ELEMENT_STATIC, VSI_FACE_BITMAP, 0, 0, &vsi_header, after_face, vsi_failures, 0x3));
+    static_element(element_header(ELEMENT_STATIC, BITMAP_VSI_FACE, 0, 0, &vsi_header, after_face, vsi_failures, 0x3));
 
 // ---- mouse areas -----------------------------------------------------------------
 

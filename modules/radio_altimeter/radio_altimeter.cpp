@@ -9,6 +9,7 @@
 // The framework before the Windows headers: they define some of its names as macros.
 #include "numbers.h"
 #include "panel_services.h"
+#include "radio_altimeter_bitmaps.h"
 #include "simvars.h"
 
 #include "alert_sound.h"
@@ -16,13 +17,6 @@
 
 #include <array>
 #include <cstdint>
-
-// ---- bitmaps ---------------------------------------------------------------------------
-
-constexpr u32 BITMAP_FACE = 0x1000;
-constexpr u32 BITMAP_POINTER = 0x2000;
-constexpr u32 BITMAP_DH_MARKER = 0x2100;
-constexpr u32 BITMAP_DH_LAMP = 0x3000; // pictures 0x3000, 0x3003, 0x3006
 
 // ---- element chain: face, DH lamp, DH marker, pointer ------------------------------------
 

@@ -12,28 +12,11 @@
 #include "numbers.h"
 #include "panel_services.h"
 #include "simvars.h"
+#include "situation_indicator_bitmaps.h"
 #include "windows_services.h"
 
 #include <cstdint>
 #include <initializer_list>
-
-// ---- bitmaps ----------------------------------------------------------------------
-
-constexpr u32 BITMAP_FACE = 0x1000;
-constexpr u32 BITMAP_CARD = 0x1003;            // followed by its window, 0x1004
-constexpr u32 BITMAP_LUBBER_LINE = 0x1009;
-constexpr u32 BITMAP_GLIDESLOPE_SCALE = 0x100c;
-constexpr u32 BITMAP_COURSE_POINTER = 0x100f;
-constexpr u32 BITMAP_NO_TO_FROM = 0x1012;      // warning stripes; window 0x1013
-constexpr u32 BITMAP_TO = 0x1018;              // window 0x1019
-constexpr u32 BITMAP_FROM = 0x101e;            // window 0x101f
-constexpr u32 BITMAP_HEADING_BUG = 0x2003;
-constexpr u32 BITMAP_GLIDESLOPE_POINTER = 0x2006;
-constexpr u32 BITMAP_DEVIATION_BAR = 0x2009;   // window 0x200a
-constexpr u32 BITMAP_AIRCRAFT = 0x200f;
-constexpr u32 BITMAP_GLIDESLOPE_FLAG = 0x2012;
-constexpr u32 BITMAP_HEADING_FLAG = 0x2015;
-constexpr u32 BITMAP_INDEX_MARKS_LIT = 0x2016;
 
 // ---- element chain, leaf first ------------------------------------------------------
 

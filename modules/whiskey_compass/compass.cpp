@@ -4,12 +4,7 @@
 // match the panel lights.
 #include "panel_services.h"
 #include "simvars.h"
-
-// ---- bitmaps ----------------------------------------------------------------------
-
-constexpr u32 BITMAP_FACE = 0x1000;
-constexpr u32 BITMAP_CARD_STRIP = 0x2000; // followed by its window, 0x2001
-constexpr u32 BITMAP_LIT_FACE = 0x2002;
+#include "whiskey_compass_bitmaps.h"
 
 // ---- element chain, leaf first ------------------------------------------------------
 

@@ -26,9 +26,16 @@ struct Job {
 };
 
 using Painter = std::function<RgbImage(const Job&)>;
+using PainterTable = std::vector<std::pair<u32, Painter>>;
 
-// The picture for one bitmap of `module`.
-RgbImage paint(const std::string& module, const Job& job);
+// The picture for one bitmap of the module this program draws: each module's painter,
+// tools/painter/paint_<module folder>.cpp, defines it; paint_by_kind.cpp stands in for
+// a module without one (cmake/GaugeModule.cmake picks the source).
+RgbImage paint_module(const Job& job);
+
+// The picture the table lists for the job's bitmap, else the generic one for the kind of
+// element that shows it.
+RgbImage paint_from_table(const Job& job, const PainterTable& painters);
 
 // ---- dial drawing, in face pixels ------------------------------------------------
 
@@ -156,17 +163,5 @@ double slider_rest(const Job& job, u32 pointer_id, bool vertical);
 double dot_spacing(const Job& job, u32 pointer_id, bool vertical);
 // Deviation dots across (or down) a scale picture, at `spacing` face pixels.
 RgbImage paint_dot_scale(const Job& job, bool vertical, double centre, double spacing, std::uint32_t background);
-
-// ---- each module's own pictures ---------------------------------------------------
-struct ModulePainters {
-    const char* module;
-    std::vector<std::pair<u32, Painter>> painters;
-};
-const ModulePainters& engine_painters();
-const ModulePainters& primary_flight_painters();
-const ModulePainters& radio_altimeter_painters();
-const ModulePainters& compass_painters();
-const ModulePainters& attitude_director_painters();
-const ModulePainters& situation_indicator_painters();
 
 } // namespace artwork

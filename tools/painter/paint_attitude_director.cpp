@@ -2,6 +2,7 @@
 // inclinometer, the sphere, bank pointer and command bars, the bezel with the bank
 // scale and aircraft symbol, the radio-altitude tape, the deviation scales and flags.
 #include "paint.h"
+#include "attitude_director_bitmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,25 +10,6 @@
 namespace artwork {
 
 namespace {
-
-constexpr u32 FACE = 0x1000;
-constexpr u32 BANK_POINTER = 0x1003;
-constexpr u32 BEZEL_OVERLAY = 0x2000;
-constexpr u32 SPHERE = 0x2003;
-constexpr u32 GLIDESLOPE_POINTER = 0x2009;
-constexpr u32 GLIDESLOPE_FLAG = 0x200c;
-constexpr u32 GYRO_FLAG = 0x2012;
-constexpr u32 DH_LAMP = 0x3000;
-constexpr u32 COURSE_POINTER = 0x3006;
-constexpr u32 BALL = 0x3009;
-constexpr u32 RADIO_FLAG = 0x300f;
-constexpr u32 TAPE_MARKER = 0x3012;
-constexpr u32 RADIO_TAPE = 0x3015;
-constexpr u32 GLIDESLOPE_SCALE = 0x3021;
-constexpr u32 COMMAND_BARS = 0x3024;
-constexpr u32 LOWER_SCALE = 0x3030;
-constexpr u32 SHUTTER = 0x3033;
-constexpr u32 LIT_TUBE = 0x3035;
 
 constexpr std::uint32_t CASE = 0x26282B;
 constexpr std::uint32_t COMMAND_MAGENTA = 0xE040D0;
@@ -41,8 +23,8 @@ struct Window {
 };
 
 Window sphere_window(const Job& job) {
-    const BitmapDeclaration* w = job.declaration(SPHERE + 1);
-    return {sprite_centre_on_face(job, SPHERE), w == nullptr ? 99.5 : w->width / 2.0, w == nullptr ? 104.5 : w->height / 2.0};
+    const BitmapDeclaration* w = job.declaration(BITMAP_SPHERE_WINDOW);
+    return {sprite_centre_on_face(job, BITMAP_SPHERE), w == nullptr ? 99.5 : w->width / 2.0, w == nullptr ? 104.5 : w->height / 2.0};
 }
 
 void ellipse_path(cairo_t* cr, const Window& w) {
@@ -55,8 +37,8 @@ void ellipse_path(cairo_t* cr, const Window& w) {
 
 // The inclinometer's glass tube with its two reference wires, about the ball's rest.
 void draw_tube(Canvas& canvas, const Job& job, Point origin, std::uint32_t glass) {
-    const ElementHeader* ball = element_showing(job.scene, BALL);
-    const BitmapDeclaration* size = job.declaration(BALL);
+    const ElementHeader* ball = element_showing(job.scene, BITMAP_BALL);
+    const BitmapDeclaration* size = job.declaration(BITMAP_BALL);
     if (ball == nullptr || size == nullptr) return;
     const Point c{ball->position_x + size->width / 2.0 - origin.x, ball->position_y + size->height / 2.0 - origin.y};
     const double half_height = size->height / 2.0 + 1.5, half_length = 66;
@@ -88,22 +70,22 @@ RgbImage face(const Job& job) {
     cairo_set_line_width(canvas.cr(), 3);
     cairo_stroke(canvas.cr());
     // The tape's slot, the lamp's socket and the scales' recesses.
-    if (const ElementHeader* tape = element_showing(job.scene, RADIO_TAPE)) {
-        const BitmapDeclaration* slot = job.declaration(RADIO_TAPE + 1);
+    if (const ElementHeader* tape = element_showing(job.scene, BITMAP_RADIO_TAPE)) {
+        const BitmapDeclaration* slot = job.declaration(BITMAP_RADIO_TAPE_WINDOW);
         canvas.rect(tape->position_x - 3, tape->position_y - 3, slot->width + 6, slot->height + 6, BEZEL_LIGHT);
         canvas.rect(tape->position_x - 1, tape->position_y - 1, slot->width + 2, slot->height + 2, PAINT_BLACK);
         canvas.text({tape->position_x + slot->width / 2.0, tape->position_y + slot->height + 12.0}, "RA", 11, MARK_WHITE);
     }
-    if (const ElementHeader* lamp = element_showing(job.scene, DH_LAMP)) {
-        const BitmapDeclaration* size = job.declaration(DH_LAMP);
+    if (const ElementHeader* lamp = element_showing(job.scene, BITMAP_DH_LAMP)) {
+        const BitmapDeclaration* size = job.declaration(BITMAP_DH_LAMP);
         const Point c{lamp->position_x + size->width / 2.0, lamp->position_y + size->height / 2.0};
         canvas.disc(c, size->width / 2.0 + 3, BEZEL_LIGHT);
         canvas.disc(c, size->width / 2.0, 0x3A2A10);
         canvas.text({c.x, c.y + size->height / 2.0 + 10}, "DH", 10, MARK_WHITE);
     }
-    if (const ElementHeader* scale = element_showing(job.scene, GLIDESLOPE_SCALE)) {
+    if (const ElementHeader* scale = element_showing(job.scene, BITMAP_GLIDESLOPE_SCALE)) {
         // Above the glideslope flag, which drops over the scale.
-        const ElementHeader* flag = element_showing(job.scene, GLIDESLOPE_FLAG);
+        const ElementHeader* flag = element_showing(job.scene, BITMAP_GLIDESLOPE_FLAG);
         const double top = std::min<double>(scale->position_y, flag == nullptr ? scale->position_y : flag->position_y);
         canvas.text({scale->position_x + 9.0, top - 8.0}, "GS", 11, MARK_WHITE);
     }
@@ -152,8 +134,8 @@ RgbImage radio_tape(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const double w = job.bitmap.width;
     const ElementHeader* tape = job.first_use()->element;
-    const ElementHeader* marker = element_showing(job.scene, TAPE_MARKER);
-    const BitmapDeclaration* marker_size = job.declaration(TAPE_MARKER);
+    const ElementHeader* marker = element_showing(job.scene, BITMAP_TAPE_MARKER);
+    const BitmapDeclaration* marker_size = job.declaration(BITMAP_TAPE_MARKER);
     const double index = marker == nullptr ? 0 : marker->position_y + marker_size->height / 2.0 - tape->position_y;
     canvas.rect(0, 0, w, job.bitmap.height, 0x2A2A2E);
     const double zero = strip_pixel(job, true, 0, index);
@@ -182,11 +164,11 @@ RgbImage tape_marker(const Job& job) {
 }
 
 RgbImage glideslope_scale(const Job& job) {
-    return paint_dot_scale(job, true, slider_rest(job, GLIDESLOPE_POINTER, true), dot_spacing(job, GLIDESLOPE_POINTER, true), TRANSPARENT);
+    return paint_dot_scale(job, true, slider_rest(job, BITMAP_GLIDESLOPE_POINTER, true), dot_spacing(job, BITMAP_GLIDESLOPE_POINTER, true), TRANSPARENT);
 }
 
 RgbImage lower_scale(const Job& job) {
-    return paint_dot_scale(job, false, slider_rest(job, COURSE_POINTER, false), dot_spacing(job, COURSE_POINTER, false), CASE);
+    return paint_dot_scale(job, false, slider_rest(job, BITMAP_COURSE_POINTER, false), dot_spacing(job, BITMAP_COURSE_POINTER, false), CASE);
 }
 
 RgbImage shutter(const Job& job) {
@@ -203,29 +185,28 @@ RgbImage lit_tube(const Job& job) {
 
 } // namespace
 
-const ModulePainters& attitude_director_painters() {
-    static const ModulePainters painters{"Tavonne",
-                                         {
-                                             {FACE, face},
-                                             {BANK_POINTER, [](const Job& job) { return paint_bank_pointer(job, BANK_SCALE_INNER, MARK_WHITE); }},
-                                             {BEZEL_OVERLAY, bezel},
-                                             {SPHERE, paint_attitude_sphere},
-                                             {GLIDESLOPE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, false, COMMAND_MAGENTA); }},
-                                             {GLIDESLOPE_FLAG, [](const Job& job) { return paint_flag(job, "GS"); }},
-                                             {GYRO_FLAG, [](const Job& job) { return paint_flag(job, "GYRO  COMPUTER"); }},
-                                             {DH_LAMP, [](const Job& job) { return paint_lamp(job, {LAMP_AMBER}); }},
-                                             {COURSE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, true, COMMAND_MAGENTA); }},
-                                             {BALL, paint_ball},
-                                             {RADIO_FLAG, [](const Job& job) { return paint_flag(job, "RA"); }},
-                                             {TAPE_MARKER, tape_marker},
-                                             {RADIO_TAPE, radio_tape},
-                                             {GLIDESLOPE_SCALE, glideslope_scale},
-                                             {COMMAND_BARS, command_bars},
-                                             {LOWER_SCALE, lower_scale},
-                                             {SHUTTER, shutter},
-                                             {LIT_TUBE, lit_tube},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_FACE, face},
+        {BITMAP_BANK_POINTER, [](const Job& job) { return paint_bank_pointer(job, BANK_SCALE_INNER, MARK_WHITE); }},
+        {BITMAP_BEZEL, bezel},
+        {BITMAP_SPHERE, paint_attitude_sphere},
+        {BITMAP_GLIDESLOPE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, false, COMMAND_MAGENTA); }},
+        {BITMAP_GLIDESLOPE_FLAG, [](const Job& job) { return paint_flag(job, "GS"); }},
+        {BITMAP_GYRO_FLAG, [](const Job& job) { return paint_flag(job, "GYRO  COMPUTER"); }},
+        {BITMAP_DH_LAMP, [](const Job& job) { return paint_lamp(job, {LAMP_AMBER}); }},
+        {BITMAP_COURSE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, true, COMMAND_MAGENTA); }},
+        {BITMAP_BALL, paint_ball},
+        {BITMAP_RADIO_FLAG, [](const Job& job) { return paint_flag(job, "RA"); }},
+        {BITMAP_TAPE_MARKER, tape_marker},
+        {BITMAP_RADIO_TAPE, radio_tape},
+        {BITMAP_GLIDESLOPE_SCALE, glideslope_scale},
+        {BITMAP_COMMAND_BARS, command_bars},
+        {BITMAP_LOWER_SCALE, lower_scale},
+        {BITMAP_SHUTTER, shutter},
+        {BITMAP_LIT_TUBE, lit_tube},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork

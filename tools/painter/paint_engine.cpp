@@ -1,5 +1,6 @@
 // The pictures of the engine module: the ITT, torque, RPM and fuel-flow dials with their
 // shared needle, the twin oil gauge and the FT gauge.
+#include "engine_gauges.h"
 #include "paint.h"
 
 #include <cmath>
@@ -7,26 +8,6 @@
 namespace artwork {
 
 namespace {
-
-constexpr u32 DIAL_NEEDLE = 0x1000;
-constexpr u32 ITT_FACE = 0x1100;
-constexpr u32 TORQUE_FACE = 0x1200;
-constexpr u32 FUEL_FLOW_FACE = 0x1300;
-constexpr u32 FUEL_FLOW_ICON = 0x1310;
-constexpr u32 RPM_FACE = 0x1400;
-constexpr u32 OIL_FACE = 0x1500;
-constexpr u32 OIL_ICON = 0x1510;
-constexpr u32 OIL_NEEDLE = 0x1520;
-constexpr u32 FT_FACE = 0x1600;
-constexpr u32 FT_ICON = 0x1610;
-constexpr u32 FT_ICON_WARNING = 0x1611;
-constexpr u32 FT_NEEDLE = 0x1620;
-
-// The ITT dial is linear up to 925 degrees Celsius (dial 35) and expanded above it.
-double itt_dial_value(double celsius) { return celsius <= 925 ? celsius * 0.03783783988312648 : (celsius - 925) / 3.0 + 35; }
-
-// Where the FT dial's 0 to 100 stands for -25 to 55.
-double ft_dial_value(double degrees) { return (degrees + 25) * 1.25; }
 
 // The engine gauges are shown small, side by side in the engine stack: large numerals and
 // words, kept apart from each other and from the needle's sweep.
@@ -49,12 +30,12 @@ std::vector<FaceText> dial_words(const char* title, const char* units) {
 
 RgbImage itt_face(const Job& job) {
     DialDesign design;
-    for (double c : {0, 200, 400, 600, 800}) design.minor.push_back(itt_dial_value(c));
-    for (double c : steps(925, 1150, 25)) design.minor.push_back(itt_dial_value(c));
-    for (double c : {0, 400, 800, 1000, 1100}) design.numerals.push_back({itt_dial_value(c), number_text(c / 100)});
-    for (double c : {0, 400, 800, 950, 1000, 1050, 1100, 1150}) design.major.push_back(itt_dial_value(c));
-    design.arcs = {{itt_dial_value(400), itt_dial_value(1000), ARC_GREEN}, {itt_dial_value(1000), itt_dial_value(1050), ARC_YELLOW}};
-    design.red_lines = {itt_dial_value(1050)};
+    for (double c : {0, 200, 400, 600, 800}) design.minor.push_back(itt_dial_number(c));
+    for (double c : steps(ITT_EXPANDED_FROM_CELSIUS, ITT_TOP_CELSIUS, 25)) design.minor.push_back(itt_dial_number(c));
+    for (double c : {0, 400, 800, 1000, 1100}) design.numerals.push_back({itt_dial_number(c), number_text(c / 100)});
+    for (double c : {0, 400, 800, 950, 1000, 1050, 1100, 1150}) design.major.push_back(itt_dial_number(c));
+    design.arcs = {{itt_dial_number(400), itt_dial_number(1000), ARC_GREEN}, {itt_dial_number(1000), itt_dial_number(1050), ARC_YELLOW}};
+    design.red_lines = {itt_dial_number(1050)};
     return dial_face(job, design, dial_words("ITT", "\u00B0C \u00D7 100"));
 }
 
@@ -133,7 +114,7 @@ RgbImage oil_face(const Job& job) {
 RgbImage oil_icon(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const Point origin = job.origin();
-    for (const Calibration& dial : job.scene.dial_tables(OIL_FACE)) {
+    for (const Calibration& dial : job.scene.dial_tables(BITMAP_OIL_FACE)) {
         const Point hub{dial.needle->position_x - origin.x, dial.needle->position_y - origin.y};
         canvas.disc(hub, 9, BEZEL_LIGHT);
         canvas.disc(hub, 6, 0x222326);
@@ -144,14 +125,14 @@ RgbImage oil_icon(const Job& job) {
 // A round dial about the needle's pivot below the annunciator, on the gauge's case.
 RgbImage ft_face(const Job& job) {
     DialDesign design;
-    for (double t : steps(-25, 55, 5)) design.minor.push_back(ft_dial_value(t));
+    for (double t : steps(FT_LOWEST, FT_HIGHEST, 5)) design.minor.push_back(ft_dial_position(t));
     for (double t : {-20, 0, 20, 40}) {
-        design.major.push_back(ft_dial_value(t));
-        design.numerals.push_back({ft_dial_value(t), number_text(t)});
+        design.major.push_back(ft_dial_position(t));
+        design.numerals.push_back({ft_dial_position(t), number_text(t)});
     }
     design.numeral_size = 18;
     design.numeral_inset = 24;
-    design.arcs = {{0, 10, ARC_RED}, {10, 90, ARC_GREEN}, {90, 100, ARC_RED}};
+    design.arcs = {{0, FT_WARNING_BELOW, ARC_RED}, {FT_WARNING_BELOW, FT_WARNING_ABOVE, ARC_GREEN}, {FT_WARNING_ABOVE, 100, ARC_RED}};
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const double w = job.bitmap.width, h = job.bitmap.height;
     const Point pivot = position_of(job.dial().needle);
@@ -183,24 +164,23 @@ RgbImage engine_needle(const Job& job) {
 
 } // namespace
 
-const ModulePainters& engine_painters() {
-    static const ModulePainters painters{"engine",
-                                         {
-                                             {DIAL_NEEDLE, engine_needle},
-                                             {ITT_FACE, itt_face},
-                                             {TORQUE_FACE, torque_face},
-                                             {FUEL_FLOW_FACE, fuel_flow_face},
-                                             {FUEL_FLOW_ICON, fuel_flow_icon},
-                                             {RPM_FACE, rpm_face},
-                                             {OIL_FACE, oil_face},
-                                             {OIL_ICON, oil_icon},
-                                             {OIL_NEEDLE, engine_needle},
-                                             {FT_FACE, ft_face},
-                                             {FT_ICON, [](const Job& job) { return ft_icon(job, false); }},
-                                             {FT_ICON_WARNING, [](const Job& job) { return ft_icon(job, true); }},
-                                             {FT_NEEDLE, engine_needle},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_DIAL_NEEDLE, engine_needle},
+        {BITMAP_ITT_FACE, itt_face},
+        {BITMAP_TRQ_FACE, torque_face},
+        {BITMAP_FF_FACE, fuel_flow_face},
+        {BITMAP_FF_ICON, fuel_flow_icon},
+        {BITMAP_RPM_FACE, rpm_face},
+        {BITMAP_OIL_FACE, oil_face},
+        {BITMAP_OIL_ICON, oil_icon},
+        {BITMAP_OIL_NEEDLE, engine_needle},
+        {BITMAP_FT_FACE, ft_face},
+        {BITMAP_FT_ICON, [](const Job& job) { return ft_icon(job, false); }},
+        {BITMAP_FT_ICON_WARNING, [](const Job& job) { return ft_icon(job, true); }},
+        {BITMAP_FT_NEEDLE, engine_needle},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork

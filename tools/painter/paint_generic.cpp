@@ -351,13 +351,9 @@ RgbImage paint_generic(const Job& job) {
     return canvas.image();
 }
 
-RgbImage paint(const std::string& module, const Job& job) {
-    for (const ModulePainters* set : {&engine_painters(), &primary_flight_painters(), &radio_altimeter_painters(),
-                                      &compass_painters(), &attitude_director_painters(), &situation_indicator_painters()}) {
-        if (module != set->module) continue;
-        for (const auto& [id, painter] : set->painters) {
-            if (id == job.bitmap.id) return painter(job);
-        }
+RgbImage paint_from_table(const Job& job, const PainterTable& painters) {
+    for (const auto& [id, painter] : painters) {
+        if (id == job.bitmap.id) return painter(job);
     }
     return paint_generic(job);
 }

@@ -1,6 +1,7 @@
 // The pictures of the primary flight instruments: vertical speed, airspeed, the drum
 // altimeter, the clock and the attitude indicator.
 #include "paint.h"
+#include "primary_flight_bitmaps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,15 +10,6 @@
 namespace artwork {
 
 namespace {
-
-constexpr u32 VSI_FACE = 0x1000, VSI_OVERLAY = 0x1010, VSI_NEEDLE = 0x1020, VSI_CRACKED = 0x1030;
-constexpr u32 ASI_FACE = 0x1040, ASI_OVERLAY = 0x1050, ASI_NEEDLE = 0x1060, ASI_WHITE_BUG = 0x1070,
-              ASI_YELLOW_BUG = 0x1080, ASI_MAX_POINTER = 0x1090;
-constexpr u32 ALT_FACE = 0x1100, ALT_POINTER = 0x1110, ALT_OVERLAY = 0x1120, ALT_THOUSANDS = 0x1130,
-              ALT_TEN_THOUSANDS = 0x1140, ALT_HUNDREDS = 0x1150;
-constexpr u32 CLOCK_FACE = 0x1160, CLOCK_HOUR = 0x1170, CLOCK_MINUTE = 0x1180, CLOCK_SECOND = 0x1190,
-              CLOCK_OVERLAY = 0x1200;
-constexpr u32 ATT_FACE = 0x1210, ATT_KNOB = 0x1220, ATT_SYMBOL = 0x1230, ATT_BALL = 0x1240, ATT_BANK_POINTER = 0x1250;
 
 constexpr double DEGREES = std::numbers::pi / 180.0;
 constexpr std::uint32_t SYMBOL_ORANGE = 0xF09A1E;
@@ -140,8 +132,8 @@ RgbImage asi_bug(const Job& job, std::uint32_t colour) {
 
 // The pointer turns once per thousand feet, clockwise from its zero point.
 EvenDial alt_dial(const Job& job) {
-    const ElementHeader* pointer = element_showing(job.scene, ALT_POINTER);
-    const Calibration table = Scene::calibration_of({job.scene.uses(ALT_POINTER).front().gauge, pointer, 0});
+    const ElementHeader* pointer = element_showing(job.scene, BITMAP_ALT_POINTER);
+    const Calibration table = Scene::calibration_of({job.scene.uses(BITMAP_ALT_POINTER).front().gauge, pointer, 0});
     const double zero = table.angle_degrees(table.first_value());
     double last = table.angle_degrees(table.last_value());
     while (last <= zero) last += 360;
@@ -171,7 +163,7 @@ void draw_alt_markings(Canvas& canvas, const Job& job, std::uint32_t ink, Point 
     const EvenDial dial = alt_dial(job);
     cairo_save(canvas.cr());
     cairo_translate(canvas.cr(), -origin.x, -origin.y);
-    draw_dial(canvas, dial.calibration(element_showing(job.scene, ALT_POINTER)), alt_design(), ink);
+    draw_dial(canvas, dial.calibration(element_showing(job.scene, BITMAP_ALT_POINTER)), alt_design(), ink);
     for (const FaceText& t : alt_words()) canvas.text(t.at, t.text, t.size, ink, t.font);
     cairo_restore(canvas.cr());
 }
@@ -183,7 +175,7 @@ RgbImage alt_face(const Job& job) {
     draw_readout_windows(canvas, job);
     // The drums' window, from the drum elements' places and window sizes.
     double left = w, top = w, right = 0, bottom = 0;
-    for (u32 strip : {ALT_TEN_THOUSANDS, ALT_THOUSANDS, ALT_HUNDREDS}) {
+    for (u32 strip : {BITMAP_ALT_TEN_THOUSANDS_STRIP, BITMAP_ALT_THOUSANDS_STRIP, BITMAP_ALT_HUNDREDS_STRIP}) {
         const ElementHeader* e = element_showing(job.scene, strip);
         const BitmapDeclaration* window = job.declaration(strip + 1);
         if (e == nullptr || window == nullptr) continue;
@@ -247,8 +239,8 @@ std::vector<DrumLabel> drum_labels(double step, int multiplier, const char* form
 
 // Hours round the dial from the hour hand's zero point, minutes every six degrees.
 void draw_clock_markings(Canvas& canvas, const Job& job, std::uint32_t ink, Point origin) {
-    const ElementHeader* hand = element_showing(job.scene, CLOCK_HOUR);
-    const Calibration hours = Scene::calibration_of({job.scene.uses(CLOCK_HOUR).front().gauge, hand, 0});
+    const ElementHeader* hand = element_showing(job.scene, BITMAP_CLOCK_HOUR_HAND);
+    const Calibration hours = Scene::calibration_of({job.scene.uses(BITMAP_CLOCK_HOUR_HAND).front().gauge, hand, 0});
     const EvenDial dial = even_dial(hand, 0, 60, 61, hours.angle_degrees(0), 360, hours.radius(0));
     DialDesign d;
     d.minor = steps(0, 59, 1);
@@ -267,7 +259,7 @@ void draw_clock_markings(Canvas& canvas, const Job& job, std::uint32_t ink, Poin
 
 RgbImage clock_face(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
-    const ElementHeader* hand = element_showing(job.scene, CLOCK_HOUR);
+    const ElementHeader* hand = element_showing(job.scene, BITMAP_CLOCK_HOUR_HAND);
     draw_instrument_body(canvas, position_of(hand), std::min(job.bitmap.width, job.bitmap.height) / 2.0 - 2);
     draw_knob(canvas, {35, 275}, 22, "SET");
     return canvas.image();
@@ -306,8 +298,8 @@ struct AttitudeWindow {
 };
 
 AttitudeWindow attitude_window(const Job& job) {
-    const BitmapDeclaration* window = job.declaration(ATT_BALL + 1);
-    return {sprite_centre_on_face(job, ATT_BALL), window == nullptr ? 78.5 : window->width / 2.0};
+    const BitmapDeclaration* window = job.declaration(BITMAP_ATT_BALL_WINDOW);
+    return {sprite_centre_on_face(job, BITMAP_ATT_BALL), window == nullptr ? 78.5 : window->width / 2.0};
 }
 
 RgbImage attitude_face(const Job& job) {
@@ -317,7 +309,7 @@ RgbImage attitude_face(const Job& job) {
     canvas.disc(window.centre, window.radius + 1, PAINT_BLACK);
     canvas.ring(window.centre, window.radius + 2.5, 3, BEZEL_LIGHT);
     draw_bank_scale(canvas, window.centre, window.radius + 4, window.radius + 16, MARK_WHITE);
-    const ElementHeader* knob = element_showing(job.scene, ATT_KNOB);
+    const ElementHeader* knob = element_showing(job.scene, BITMAP_ATT_KNOB);
     if (knob != nullptr) canvas.disc(position_of(knob), 30, 0x1A1A1C);
     canvas.text({window.centre.x, window.centre.y + window.radius + 30}, "ATTITUDE", 11, 0xC8C8C0);
     return canvas.image();
@@ -350,43 +342,41 @@ RgbImage attitude_knob(const Job& job) {
 
 } // namespace
 
-const ModulePainters& primary_flight_painters() {
-    static const ModulePainters painters{
-        "Brevolin",
-        {
-            {VSI_FACE, [](const Job& job) { return dial_with_markings(job, {vsi_design()}, vsi_words()); }},
-            {VSI_OVERLAY, [](const Job& job) { return markings_overlay(job, VSI_FACE, {vsi_design()}, vsi_words(), LIT_INK); }},
-            {VSI_NEEDLE, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
-            {VSI_CRACKED, vsi_cracked},
-            {ASI_FACE, [](const Job& job) { return dial_with_markings(job, {asi_design()}, asi_words()); }},
-            {ASI_OVERLAY, [](const Job& job) { return markings_overlay(job, ASI_FACE, {asi_design()}, asi_words(), LIT_INK); }},
-            {ASI_NEEDLE, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
-            {ASI_WHITE_BUG, [](const Job& job) { return asi_bug(job, 0xF4F4F0); }},
-            {ASI_YELLOW_BUG, [](const Job& job) { return asi_bug(job, ARC_YELLOW); }},
-            {ASI_MAX_POINTER, asi_max_pointer},
-            {ALT_FACE, alt_face},
-            {ALT_POINTER, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
-            {ALT_OVERLAY, alt_overlay},
-            {ALT_THOUSANDS, [](const Job& job) { return drum(job, drum_labels(1, 1, "%d")); }},
-            {ALT_TEN_THOUSANDS,
-             [](const Job& job) {
-                 std::vector<DrumLabel> labels = drum_labels(1, 1, "%d");
-                 labels[0].text.clear(); // hatched: below ten thousand feet
-                 return drum(job, labels);
-             }},
-            {ALT_HUNDREDS, [](const Job& job) { return drum(job, drum_labels(100, 100, "%03d")); }},
-            {CLOCK_FACE, clock_face},
-            {CLOCK_HOUR, [](const Job& job) { return clock_hand(job, 5, MARK_WHITE); }},
-            {CLOCK_MINUTE, [](const Job& job) { return clock_hand(job, 3.5, MARK_WHITE); }},
-            {CLOCK_SECOND, [](const Job& job) { return clock_hand(job, 1.6, 0xF05020); }},
-            {CLOCK_OVERLAY, clock_overlay},
-            {ATT_FACE, attitude_face},
-            {ATT_KNOB, attitude_knob},
-            {ATT_SYMBOL, attitude_symbol},
-            {ATT_BALL, paint_attitude_sphere},
-            {ATT_BANK_POINTER, [](const Job& job) { return paint_bank_pointer(job, 72, MARK_WHITE); }},
-        }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_VSI_FACE, [](const Job& job) { return dial_with_markings(job, {vsi_design()}, vsi_words()); }},
+        {BITMAP_VSI_LIT_OVERLAY, [](const Job& job) { return markings_overlay(job, BITMAP_VSI_FACE, {vsi_design()}, vsi_words(), LIT_INK); }},
+        {BITMAP_VSI_NEEDLE, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
+        {BITMAP_VSI_CRACKED_DIAL, vsi_cracked},
+        {BITMAP_ASI_FACE, [](const Job& job) { return dial_with_markings(job, {asi_design()}, asi_words()); }},
+        {BITMAP_ASI_LIT_OVERLAY, [](const Job& job) { return markings_overlay(job, BITMAP_ASI_FACE, {asi_design()}, asi_words(), LIT_INK); }},
+        {BITMAP_ASI_NEEDLE, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
+        {BITMAP_ASI_WHITE_BUG, [](const Job& job) { return asi_bug(job, 0xF4F4F0); }},
+        {BITMAP_ASI_YELLOW_BUG, [](const Job& job) { return asi_bug(job, ARC_YELLOW); }},
+        {BITMAP_ASI_MAX_SPEED, asi_max_pointer},
+        {BITMAP_ALT_FACE, alt_face},
+        {BITMAP_ALT_POINTER, [](const Job& job) { return broad_needle(job, MARK_WHITE); }},
+        {BITMAP_ALT_OVERLAY, alt_overlay},
+        {BITMAP_ALT_THOUSANDS_STRIP, [](const Job& job) { return drum(job, drum_labels(1, 1, "%d")); }},
+        {BITMAP_ALT_TEN_THOUSANDS_STRIP,
+         [](const Job& job) {
+             std::vector<DrumLabel> labels = drum_labels(1, 1, "%d");
+             labels[0].text.clear(); // hatched: below ten thousand feet
+             return drum(job, labels);
+         }},
+        {BITMAP_ALT_HUNDREDS_STRIP, [](const Job& job) { return drum(job, drum_labels(100, 100, "%03d")); }},
+        {BITMAP_CLOCK_FACE, clock_face},
+        {BITMAP_CLOCK_HOUR_HAND, [](const Job& job) { return clock_hand(job, 5, MARK_WHITE); }},
+        {BITMAP_CLOCK_MINUTE_HAND, [](const Job& job) { return clock_hand(job, 3.5, MARK_WHITE); }},
+        {BITMAP_CLOCK_SECOND_HAND, [](const Job& job) { return clock_hand(job, 1.6, 0xF05020); }},
+        {BITMAP_CLOCK_OVERLAY, clock_overlay},
+        {BITMAP_ATT_FACE, attitude_face},
+        {BITMAP_ATT_KNOB, attitude_knob},
+        {BITMAP_ATT_SYMBOL, attitude_symbol},
+        {BITMAP_ATT_BALL, paint_attitude_sphere},
+        {BITMAP_ATT_BANK_POINTER, [](const Job& job) { return paint_bank_pointer(job, 72, MARK_WHITE); }},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork

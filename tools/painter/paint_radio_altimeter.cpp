@@ -1,15 +1,11 @@
 // The pictures of the radio altimeter: the 0 to 2500 ft dial with its DH knob, the
 // pointer, the decision-height marker and the three-state DH lamp.
 #include "paint.h"
+#include "radio_altimeter_bitmaps.h"
 
 namespace artwork {
 
 namespace {
-
-constexpr u32 FACE = 0x1000;
-constexpr u32 POINTER = 0x2000;
-constexpr u32 DH_MARKER = 0x2100;
-constexpr u32 DH_LAMP = 0x3000; // pictures 0x3000 dark, 0x3003 in range, 0x3006 at decision height
 
 constexpr std::uint32_t DH_YELLOW = 0xF2C81E;
 
@@ -64,17 +60,16 @@ RgbImage dh_lamp(const Job& job) { return paint_lamp(job, {0x3A2A10, 0x2E9A3A, L
 
 } // namespace
 
-const ModulePainters& radio_altimeter_painters() {
-    static const ModulePainters painters{"Zorvane",
-                                         {
-                                             {FACE, face},
-                                             {POINTER, pointer},
-                                             {DH_MARKER, dh_marker},
-                                             {DH_LAMP, dh_lamp},
-                                             {DH_LAMP + 3, dh_lamp},
-                                             {DH_LAMP + 6, dh_lamp},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_FACE, face},
+        {BITMAP_POINTER, pointer},
+        {BITMAP_DH_MARKER, dh_marker},
+        {BITMAP_DH_LAMP, dh_lamp},
+        {BITMAP_DH_LAMP_IN_RANGE, dh_lamp},
+        {BITMAP_DH_LAMP_LIT, dh_lamp},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork

@@ -1,6 +1,7 @@
 // The pictures of the horizontal situation indicator: the case with its knobs, the
 // compass card, course pointer and deviation bar, TO/FROM and the NAV warning, flags.
 #include "paint.h"
+#include "situation_indicator_bitmaps.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,22 +10,6 @@ namespace artwork {
 
 namespace {
 
-constexpr u32 FACE = 0x1000;
-constexpr u32 CARD = 0x1003;
-constexpr u32 LUBBER_LINE = 0x1009;
-constexpr u32 GLIDESLOPE_SCALE = 0x100c;
-constexpr u32 COURSE_POINTER = 0x100f;
-constexpr u32 WARNING_STRIPES = 0x1012;
-constexpr u32 TO_INDICATOR = 0x1018;
-constexpr u32 FROM_INDICATOR = 0x101e;
-constexpr u32 HEADING_BUG = 0x2003;
-constexpr u32 GLIDESLOPE_POINTER = 0x2006;
-constexpr u32 DEVIATION_BAR = 0x2009;
-constexpr u32 AIRCRAFT_SYMBOL = 0x200f;
-constexpr u32 GLIDESLOPE_FLAG = 0x2012;
-constexpr u32 HEADING_FLAG = 0x2015;
-constexpr u32 LIT_INDEX_MARKS = 0x2016;
-
 constexpr double DEGREES = std::numbers::pi / 180.0;
 constexpr std::uint32_t COURSE_YELLOW = 0xF2C81E;
 constexpr std::uint32_t BUG_ORANGE = 0xF08A1E;
@@ -32,12 +17,12 @@ constexpr double CARD_MARGIN = 2;    // between the card's edge and the index ma
 constexpr double CARD_INSET = 14;    // room inside the card's window for the index marks
 
 // The instrument's centre: the course pointer's pivot.
-Point centre_of(const Scene& scene) { return position_of(element_showing(scene, COURSE_POINTER)); }
+Point centre_of(const Scene& scene) { return position_of(element_showing(scene, BITMAP_COURSE_POINTER)); }
 
 // Face pixels the card covers: its window's radius less room for the index marks, which
 // the lit overlay of the window's size must hold too.
 double card_radius(const Job& job) {
-    const BitmapDeclaration* window = job.declaration(CARD + 1);
+    const BitmapDeclaration* window = job.declaration(BITMAP_CARD_WINDOW);
     return (window == nullptr ? 106 : std::min(window->width, window->height) / 2.0) - CARD_INSET;
 }
 
@@ -124,7 +109,7 @@ RgbImage lubber_line(const Job& job) {
 }
 
 RgbImage glideslope_scale(const Job& job) {
-    return paint_dot_scale(job, true, slider_rest(job, GLIDESLOPE_POINTER, true), dot_spacing(job, GLIDESLOPE_POINTER, true), TRANSPARENT);
+    return paint_dot_scale(job, true, slider_rest(job, BITMAP_GLIDESLOPE_POINTER, true), dot_spacing(job, BITMAP_GLIDESLOPE_POINTER, true), TRANSPARENT);
 }
 
 // Upright through the pivot: arrow head at the top, tail at the bottom, a gap in the
@@ -162,7 +147,7 @@ RgbImage deviation_bar(const Job& job) {
 // The deviation dots turn with the course, so they live on the TO/FROM textures, spaced
 // as the deviation bar's own shift scale moves it.
 void draw_deviation_dots(Canvas& canvas, const Job& job, const SpriteGeometry& g) {
-    auto* bar = reinterpret_cast<const SpriteElement*>(element_showing(job.scene, DEVIATION_BAR));
+    auto* bar = reinterpret_cast<const SpriteElement*>(element_showing(job.scene, BITMAP_DEVIATION_BAR));
     const double spacing = bar == nullptr ? 32 : std::abs(bar->scale_x) * DOT_UNITS;
     for (double d : {-2.0, -1.0, 1.0, 2.0}) {
         canvas.ring({g.centre.x + d * spacing / g.scale, g.centre.y}, 4.5 / g.scale, 1.8 / g.scale, MARK_WHITE);
@@ -221,26 +206,25 @@ RgbImage aircraft_symbol(const Job& job) {
 
 } // namespace
 
-const ModulePainters& situation_indicator_painters() {
-    static const ModulePainters painters{"Ilvarra",
-                                         {
-                                             {FACE, face},
-                                             {CARD, card},
-                                             {LUBBER_LINE, lubber_line},
-                                             {GLIDESLOPE_SCALE, glideslope_scale},
-                                             {COURSE_POINTER, course_pointer},
-                                             {WARNING_STRIPES, warning_stripes},
-                                             {TO_INDICATOR, [](const Job& job) { return to_from(job, true); }},
-                                             {FROM_INDICATOR, [](const Job& job) { return to_from(job, false); }},
-                                             {HEADING_BUG, heading_bug},
-                                             {GLIDESLOPE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, false, 0xE040E0); }},
-                                             {DEVIATION_BAR, deviation_bar},
-                                             {AIRCRAFT_SYMBOL, aircraft_symbol},
-                                             {GLIDESLOPE_FLAG, [](const Job& job) { return paint_flag(job, "GS"); }},
-                                             {HEADING_FLAG, [](const Job& job) { return paint_flag(job, "HDG"); }},
-                                             {LIT_INDEX_MARKS, lit_index_marks},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_FACE, face},
+        {BITMAP_CARD, card},
+        {BITMAP_LUBBER_LINE, lubber_line},
+        {BITMAP_GLIDESLOPE_SCALE, glideslope_scale},
+        {BITMAP_COURSE_POINTER, course_pointer},
+        {BITMAP_NO_TO_FROM, warning_stripes},
+        {BITMAP_TO, [](const Job& job) { return to_from(job, true); }},
+        {BITMAP_FROM, [](const Job& job) { return to_from(job, false); }},
+        {BITMAP_HEADING_BUG, heading_bug},
+        {BITMAP_GLIDESLOPE_POINTER, [](const Job& job) { return paint_pointer_triangle(job, false, 0xE040E0); }},
+        {BITMAP_DEVIATION_BAR, deviation_bar},
+        {BITMAP_AIRCRAFT, aircraft_symbol},
+        {BITMAP_GLIDESLOPE_FLAG, [](const Job& job) { return paint_flag(job, "GS"); }},
+        {BITMAP_HEADING_FLAG, [](const Job& job) { return paint_flag(job, "HDG"); }},
+        {BITMAP_INDEX_MARKS_LIT, lit_index_marks},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork

@@ -1,16 +1,13 @@
 // The pictures of the whiskey compass: the case with its lubber marks, the lit marks and
 // the card strip.
 #include "paint.h"
+#include "whiskey_compass_bitmaps.h"
 
 #include <cmath>
 
 namespace artwork {
 
 namespace {
-
-constexpr u32 FACE = 0x1000;
-constexpr u32 CARD_STRIP = 0x2000;
-constexpr u32 LIT_FACE = 0x2002;
 
 constexpr std::uint32_t CARD_COLOUR = 0x1E1E21;
 constexpr double DEGREES_PER_TICK = 5;
@@ -21,8 +18,8 @@ struct CardBand {
 };
 
 CardBand card_band(const Job& job) {
-    const ElementHeader* card = element_showing(job.scene, CARD_STRIP);
-    const BitmapDeclaration* strip = job.declaration(CARD_STRIP);
+    const ElementHeader* card = element_showing(job.scene, BITMAP_CARD_STRIP);
+    const BitmapDeclaration* strip = job.declaration(BITMAP_CARD_STRIP);
     const double top = card == nullptr ? 10 : card->position_y;
     return {top, top + (strip == nullptr ? 30 : strip->height), job.bitmap.width / 2.0};
 }
@@ -67,7 +64,7 @@ RgbImage card_strip(const Job& job) {
     Canvas canvas(job.bitmap.width, job.bitmap.height);
     const double h = job.bitmap.height;
     canvas.rect(0, 0, job.bitmap.width, h, CARD_COLOUR);
-    const BitmapDeclaration* window = job.declaration(job.bitmap.id + 1);
+    const BitmapDeclaration* window = job.declaration(BITMAP_CARD_WINDOW);
     const double index = (window == nullptr ? job.bitmap.width : window->width) / 2.0;
     static const char* const NAMES[] = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
     const double pixels_per_degree = strip_pixel(job, false, 1, 0);
@@ -87,14 +84,13 @@ RgbImage card_strip(const Job& job) {
 
 } // namespace
 
-const ModulePainters& compass_painters() {
-    static const ModulePainters painters{"Quistral",
-                                         {
-                                             {FACE, face},
-                                             {CARD_STRIP, card_strip},
-                                             {LIT_FACE, lit_face},
-                                         }};
-    return painters;
+RgbImage paint_module(const Job& job) {
+    static const PainterTable painters = {
+        {BITMAP_FACE, face},
+        {BITMAP_CARD_STRIP, card_strip},
+        {BITMAP_LIT_FACE, lit_face},
+    };
+    return paint_from_table(job, painters);
 }
 
 } // namespace artwork
