@@ -144,9 +144,13 @@ function(gauge_module name)
       BYPRODUCTS ${sheet_dir}/${name}.png
       DEPENDS ${bitmap_list} ${artwork_depends}
       COMMENT "Drawing the bitmaps of ${name}")
-    file(WRITE ${embed}
+    # Written only when it changes, so configuring again rebuilds nothing.
+    string(CONCAT embed_text
       "// Generated: the module's bitmaps, in a section the host reads from the file.\n"
       "__asm__(\".pushsection gauge_bitmaps,\\\"\\\",@progbits\\n.incbin \\\"${blob}\\\"\\n.popsection\\n\");\n")
+    file(WRITE ${embed}.new "${embed_text}")
+    file(COPY_FILE ${embed}.new ${embed} ONLY_IF_DIFFERENT)
+    file(REMOVE ${embed}.new)
     set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${blob})
     target_sources(${name} PRIVATE ${embed})
     set_target_properties(${name} PROPERTIES SUFFIX ${GAUGE_MODULE_SUFFIX})
