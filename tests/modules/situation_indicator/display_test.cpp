@@ -126,7 +126,7 @@ TEST_P(HsiAngleTest, HandsOverCardCourseAndBugAngles) {
     for (int step : {STEP_CARD_LIT, STEP_CARD}) EXPECT_EQ(rotation(step), c.card) << "card step " << step;
     for (int step : {STEP_COURSE_POINTER_LIT, STEP_COURSE_POINTER})
         EXPECT_EQ(value(step), c.course_angle) << "step " << step;
-    for (int step = STEP_FROM_LIT; step <= STEP_DEVIATION_BAR; ++step)
+    for (u32 step = STEP_FROM_LIT; step <= STEP_DEVIATION_BAR; ++step)
         EXPECT_EQ(rotation(step), c.course_angle) << "step " << step;
     for (int step : {STEP_HEADING_BUG_LIT, STEP_HEADING_BUG})
         EXPECT_EQ(value(step), c.bug_angle) << "bug step " << step;
