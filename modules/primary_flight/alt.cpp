@@ -41,13 +41,24 @@ CalibrationTable<2> alt_pointer_table_unlit = calibration_table(POINTER_POINTS);
 constexpr f64 DIGIT_DRUM_RANGE = 10.0;
 constexpr f64 HUNDREDS_DRUM_RANGE = 999.0;
 
-// Drums slide vertically only: the x axis has the range 0 to 0 and a constant input.
-constexpr MovingElement alt_drum(u32 bitmap, i32 x, i32 y, u32 flags, ElementHeader** next, f64 maximum_y,
-                                 ValueCallback callback_y) {
-    return {element_header(ELEMENT_MOVING, bitmap, x, y, &alt_header, next, alt_failures, flags),
+// A drum: its strip, where its window sits, how far it rolls and what turns it. Drums
+// slide vertically only: the x axis has the range 0 to 0 and a constant input.
+struct Drum {
+    u32 bitmap;
+    i32 x, y;
+    f64 maximum_y;
+    ValueCallback callback_y;
+};
+constexpr Drum TEN_THOUSANDS_DRUM = {ALT_TEN_THOUSANDS_STRIP_BITMAP, 102, 76, DIGIT_DRUM_RANGE,
+                                     alt_ten_thousands_drum_value};
+constexpr Drum THOUSANDS_DRUM = {ALT_THOUSANDS_STRIP_BITMAP, 119, 76, DIGIT_DRUM_RANGE, alt_thousands_drum_value};
+constexpr Drum HUNDREDS_DRUM = {ALT_HUNDREDS_STRIP_BITMAP, 144, 70, HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value};
+
+constexpr MovingElement alt_drum(const Drum& drum, u32 flags, ElementHeader** next) {
+    return {element_header(ELEMENT_MOVING, drum.bitmap, drum.x, drum.y, &alt_header, next, alt_failures, flags),
             module_var(0), 0, 0.0, 0.0, 0,
-            module_var(0), 0, 0.0, maximum_y,
-            {}, alt_drum_x_value, callback_y, {}};
+            module_var(0), 0, 0.0, drum.maximum_y,
+            {}, alt_drum_x_value, drum.callback_y, {}};
 }
 
 constexpr u32 READOUT_WHITE = 0xFFFFFF;
@@ -76,23 +87,17 @@ constinit IconElement alt_overlay_unlit =
     plain_icon(element_header(ELEMENT_ICON, ALT_OVERLAY_BITMAP, 32, 30, &alt_header, alt_chain.after(ALT_OVERLAY_UNLIT),
                               nullptr, IMAGE_FLAGS_OVERLAY));
 constinit MovingElement alt_ten_thousands_lit =
-    alt_drum(ALT_TEN_THOUSANDS_STRIP_BITMAP, 102, 76, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
-             alt_chain.after(ALT_TEN_THOUSANDS_LIT), DIGIT_DRUM_RANGE, alt_ten_thousands_drum_value);
+    alt_drum(TEN_THOUSANDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_TEN_THOUSANDS_LIT));
 constinit MovingElement alt_ten_thousands_unlit =
-    alt_drum(ALT_TEN_THOUSANDS_STRIP_BITMAP, 102, 76, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_TEN_THOUSANDS_UNLIT),
-             DIGIT_DRUM_RANGE, alt_ten_thousands_drum_value);
+    alt_drum(TEN_THOUSANDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_TEN_THOUSANDS_UNLIT));
 constinit MovingElement alt_thousands_lit =
-    alt_drum(ALT_THOUSANDS_STRIP_BITMAP, 119, 76, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
-             alt_chain.after(ALT_THOUSANDS_LIT), DIGIT_DRUM_RANGE, alt_thousands_drum_value);
+    alt_drum(THOUSANDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_THOUSANDS_LIT));
 constinit MovingElement alt_thousands_unlit =
-    alt_drum(ALT_THOUSANDS_STRIP_BITMAP, 119, 76, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_THOUSANDS_UNLIT),
-             DIGIT_DRUM_RANGE, alt_thousands_drum_value);
+    alt_drum(THOUSANDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_THOUSANDS_UNLIT));
 constinit MovingElement alt_hundreds_lit =
-    alt_drum(ALT_HUNDREDS_STRIP_BITMAP, 144, 70, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
-             alt_chain.after(ALT_HUNDREDS_LIT), HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
+    alt_drum(HUNDREDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_HUNDREDS_LIT));
 constinit MovingElement alt_hundreds_unlit =
-    alt_drum(ALT_HUNDREDS_STRIP_BITMAP, 144, 70, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_HUNDREDS_UNLIT),
-             HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
+    alt_drum(HUNDREDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_HUNDREDS_UNLIT));
 constinit StringElement alt_millibars_lit = alt_readout(84, IMAGE_FLAG_LIT | IMAGE_FLAG_ERASE,
                                                         alt_chain.after(ALT_MILLIBARS_LIT), 40, 4, alt_millibar_text);
 constinit StringElement alt_millibars_unlit =

@@ -33,12 +33,21 @@ CalibrationTable<2> clock_minute_table_unlit = calibration_table(SIXTY_POINTS);
 CalibrationTable<2> clock_second_table_lit = calibration_table(SIXTY_POINTS);
 CalibrationTable<2> clock_second_table_unlit = calibration_table(SIXTY_POINTS);
 
-// All hands turn about the dial centre and pivot on their bitmap's left edge.
-constexpr NeedleElement clock_hand(u32 bitmap, i32 pivot_y, u32 flags, ElementHeader** next,
-                                   CalibrationTable<2>& table, ValueCallback callback) {
-    return needle_element(element_header(ELEMENT_NEEDLE, bitmap, 154, 153, &clock_header, next, clock_hand_failures,
-                                         flags, 0, pivot_y),
-                          0, table, callback);
+// A hand: its bitmap, where it pivots on the bitmap's left edge, and what turns it. All
+// hands turn about the dial centre.
+struct Hand {
+    u32 bitmap;
+    i32 pivot_y;
+    ValueCallback callback;
+};
+constexpr Hand HOUR_HAND = {CLOCK_HOUR_HAND_BITMAP, 8, clock_hour_value};
+constexpr Hand MINUTE_HAND = {CLOCK_MINUTE_HAND_BITMAP, 5, clock_minute_value};
+constexpr Hand SECOND_HAND = {CLOCK_SECOND_HAND_BITMAP, 2, clock_second_value};
+
+constexpr NeedleElement clock_hand(const Hand& hand, u32 flags, ElementHeader** next, CalibrationTable<2>& table) {
+    return needle_element(element_header(ELEMENT_NEEDLE, hand.bitmap, 154, 153, &clock_header, next,
+                                         clock_hand_failures, flags, 0, hand.pivot_y),
+                          0, table, hand.callback);
 }
 
 constexpr IconElement clock_overlay(u32 flags, ElementHeader** next) {
@@ -54,23 +63,17 @@ constinit IconElement clock_overlay_lit =
     clock_overlay(IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, clock_chain.after(CLOCK_OVERLAY_LIT));
 constinit IconElement clock_overlay_unlit = clock_overlay(IMAGE_FLAGS_OVERLAY, clock_chain.after(CLOCK_OVERLAY_UNLIT));
 constinit NeedleElement clock_hour_lit =
-    clock_hand(CLOCK_HOUR_HAND_BITMAP, 8, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_HOUR_LIT), clock_hour_table_lit,
-               clock_hour_value);
-constinit NeedleElement clock_hour_unlit = clock_hand(CLOCK_HOUR_HAND_BITMAP, 8, IMAGE_FLAGS_MOVING,
-                                                      clock_chain.after(CLOCK_HOUR_UNLIT), clock_hour_table_unlit,
-                                                      clock_hour_value);
+    clock_hand(HOUR_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_HOUR_LIT), clock_hour_table_lit);
+constinit NeedleElement clock_hour_unlit =
+    clock_hand(HOUR_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_HOUR_UNLIT), clock_hour_table_unlit);
 constinit NeedleElement clock_minute_lit =
-    clock_hand(CLOCK_MINUTE_HAND_BITMAP, 5, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_MINUTE_LIT),
-               clock_minute_table_lit, clock_minute_value);
+    clock_hand(MINUTE_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_MINUTE_LIT), clock_minute_table_lit);
 constinit NeedleElement clock_minute_unlit =
-    clock_hand(CLOCK_MINUTE_HAND_BITMAP, 5, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_MINUTE_UNLIT),
-               clock_minute_table_unlit, clock_minute_value);
+    clock_hand(MINUTE_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_MINUTE_UNLIT), clock_minute_table_unlit);
 constinit NeedleElement clock_second_lit =
-    clock_hand(CLOCK_SECOND_HAND_BITMAP, 2, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_SECOND_LIT),
-               clock_second_table_lit, clock_second_value);
+    clock_hand(SECOND_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_SECOND_LIT), clock_second_table_lit);
 constinit NeedleElement clock_second_unlit =
-    clock_hand(CLOCK_SECOND_HAND_BITMAP, 2, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_SECOND_UNLIT),
-               clock_second_table_unlit, clock_second_value);
+    clock_hand(SECOND_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_SECOND_UNLIT), clock_second_table_unlit);
 
 constinit ElementChain<CLOCK_STEP_COUNT> clock_chain =
     element_chain(clock_face, clock_overlay_lit, clock_overlay_unlit, clock_hour_lit, clock_hour_unlit,
