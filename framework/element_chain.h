@@ -11,8 +11,8 @@
 //     constinit ElementChain<STEP_COUNT> chain = element_chain(face, needle);
 //
 // The addresses involved are constants, so every record stays statically initialised.
-// A chain listing more or fewer elements than its step count, or an element naming a
-// step past the end, does not compile.
+// A chain listing more or fewer elements than its step count, or a constinit element
+// naming a step past the end, does not compile.
 #pragma once
 
 #include "elements.h"

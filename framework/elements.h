@@ -31,7 +31,7 @@ inline constexpr u32 BITMAP_NONE = 0xFFFFFFFF;
 // whatever they say, and reads only the lit and hidden bits.
 inline constexpr u32 IMAGE_FLAG_TRANSPARENT = 0x1;   // black pixels let what is below show
 inline constexpr u32 IMAGE_FLAG_ERASE = 0x2;         // the old picture is erased before redrawing
-inline constexpr u32 IMAGE_FLAG_BRIGHT = 0x4;        // full brightness in the simulator's dusk shading
+inline constexpr u32 IMAGE_FLAG_BRIGHT = 0x4;        // not dimmed when the simulator darkens the panel
 inline constexpr u32 IMAGE_FLAG_NO_BLENDING = 0x10;  // not blended with the static face beneath
 inline constexpr u32 IMAGE_FLAG_BILINEAR = 0x80;     // turned or scaled with bilinear filtering
 inline constexpr u32 IMAGE_FLAG_LIT = 0x4000;        // glows under the panel lights
