@@ -26,8 +26,20 @@ enum ElementKind : u32 {
 
 inline constexpr u32 BITMAP_NONE = 0xFFFFFFFF;
 
-inline constexpr u32 IMAGE_FLAG_LIT = 0x4000;
-inline constexpr u32 IMAGE_FLAG_HIDDEN = 0x40000000;
+// Image flags. The simulator draws by the low bits; this project's host draws every
+// element but the face with black transparent and filters turned pictures bilinearly
+// whatever they say, and reads only the lit and hidden bits.
+inline constexpr u32 IMAGE_FLAG_TRANSPARENT = 0x1;   // black pixels let what is below show
+inline constexpr u32 IMAGE_FLAG_ERASE = 0x2;         // the old picture is erased before redrawing
+inline constexpr u32 IMAGE_FLAG_BRIGHT = 0x4;        // not dimmed when the simulator darkens the panel
+inline constexpr u32 IMAGE_FLAG_NO_BLENDING = 0x10;  // not blended with the static face beneath
+inline constexpr u32 IMAGE_FLAG_BILINEAR = 0x80;     // turned or scaled with bilinear filtering
+inline constexpr u32 IMAGE_FLAG_LIT = 0x4000;        // glows under the panel lights
+inline constexpr u32 IMAGE_FLAG_HIDDEN = 0x40000000; // not drawn; its children still are
+
+// The common sets: a part drawn over the face, and one that also turns or moves.
+inline constexpr u32 IMAGE_FLAGS_OVERLAY = IMAGE_FLAG_TRANSPARENT | IMAGE_FLAG_ERASE;
+inline constexpr u32 IMAGE_FLAGS_MOVING = IMAGE_FLAGS_OVERLAY | IMAGE_FLAG_BILINEAR;
 
 struct ElementHeader {
     ElementKind kind;

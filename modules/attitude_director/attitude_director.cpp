@@ -4,12 +4,15 @@
 // and four warning elements: the radio-altitude, glideslope and gyro/computer flags and
 // a shutter over the lateral deviation pointer.
 //
-// Every part but the lamp is in the chain twice, an unlit set (steps 2 to 16) and a lit
-// set (steps 17 to 32); the gauge callback shows one set, chosen by the panel lights, and
+// Every part but the lamp is in the chain twice, an unlit set and a lit set (see
+// attitude_director.h); the gauge callback shows one set, chosen by the panel lights, and
 // raises the warning elements of that set from instrument power and four failure
 // variables. The gauge publishes "radalt_adi", a decision height in whole feet that
 // another gauge on the panel may write; the lamp lights while the radio height is below it.
+#include "attitude_director.h"
+
 #include "attitude_director_bitmaps.h"
+#include "element_chain.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "simvars.h"
@@ -18,9 +21,10 @@
 #include <cmath>
 #include <cstdint>
 
-// ---- element chain, leaf first ------------------------------------------------------
+// ---- element chain, root first ------------------------------------------------------
 
 extern GaugeHeader adi_header;
+extern ElementChain<ADI_STEP_COUNT> adi_chain;
 f64 GAUGE_CALL adi_tape_x_value(ElementHeader* element);
 f64 GAUGE_CALL adi_radio_height_value(ElementHeader* element);
 f64 GAUGE_CALL adi_pitch_value(ElementHeader* element);
@@ -88,93 +92,89 @@ constexpr SpriteElement bank_pointer(u32 image_flags, ElementHeader** next) {
             1.0f, 1.0f, {}, nullptr, nullptr, nullptr, {}};
 }
 
-// Lit set, steps 17 to 32. The ball (23) and the lower scale (31) of this set carry no
-// lit flag of their own; the tube (22) has no unlit twin.
-constinit IconElement adi_bezel_lit = icon(BITMAP_BEZEL, 42, 0, IMAGE_FLAG_LIT | 0x1, nullptr);
-ElementHeader* adi_bezel_lit_next[] = {&adi_bezel_lit.header, nullptr};
-constinit IconElement adi_lower_scale_lit = icon(BITMAP_LOWER_SCALE, 75, 212, 0x2, adi_bezel_lit_next);
-ElementHeader* adi_lower_scale_lit_next[] = {&adi_lower_scale_lit.header, nullptr};
-constinit IconElement adi_shutter_lit =
-    icon(BITMAP_SHUTTER, 86, 191, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x3, adi_lower_scale_lit_next);
-ElementHeader* adi_shutter_lit_next[] = {&adi_shutter_lit.header, nullptr};
-constinit IconElement adi_gyro_flag_lit =
-    icon(BITMAP_GYRO_FLAG, 68, 170, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x3, adi_shutter_lit_next);
-ElementHeader* adi_gyro_flag_lit_next[] = {&adi_gyro_flag_lit.header, nullptr};
-constinit IconElement adi_glideslope_flag_lit =
-    icon(BITMAP_GLIDESLOPE_FLAG, 21, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x3, adi_gyro_flag_lit_next);
-ElementHeader* adi_glideslope_flag_lit_next[] = {&adi_glideslope_flag_lit.header, nullptr};
-constinit IconElement adi_radio_flag_lit =
-    icon(BITMAP_RADIO_FLAG, 247, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x3, adi_glideslope_flag_lit_next);
-ElementHeader* adi_radio_flag_lit_next[] = {&adi_radio_flag_lit.header, nullptr};
-constinit SpriteElement adi_command_bars_lit =
-    pitch_sprite(BITMAP_COMMAND_BARS, IMAGE_FLAG_LIT | 0x83, adi_radio_flag_lit_next, adi_nav_failures);
-ElementHeader* adi_command_bars_lit_next[] = {&adi_command_bars_lit.header, nullptr};
-constinit SpriteElement adi_bank_pointer_lit = bank_pointer(IMAGE_FLAG_LIT | 0x81, adi_command_bars_lit_next);
-ElementHeader* adi_bank_pointer_lit_next[] = {&adi_bank_pointer_lit.header, nullptr};
-constinit SpriteElement adi_sphere_lit =
-    pitch_sprite(BITMAP_SPHERE, IMAGE_FLAG_LIT | 0x1, adi_bank_pointer_lit_next, adi_attitude_failures);
-ElementHeader* adi_sphere_lit_next[] = {&adi_sphere_lit.header, nullptr};
-constinit SliderElement adi_ball_lit = inclinometer_ball(0x3, adi_sphere_lit_next);
-ElementHeader* adi_ball_lit_next[] = {&adi_ball_lit.header, nullptr};
-constinit IconElement adi_tube_lit = icon(BITMAP_LIT_TUBE, 78, 247, IMAGE_FLAG_LIT | 0x1, adi_ball_lit_next);
-ElementHeader* adi_tube_lit_next[] = {&adi_tube_lit.header, nullptr};
-constinit IconElement adi_tape_marker_lit =
-    icon(BITMAP_TAPE_MARKER, 248, 94, IMAGE_FLAG_LIT | 0x1, adi_tube_lit_next);
-ElementHeader* adi_tape_marker_lit_next[] = {&adi_tape_marker_lit.header, nullptr};
-constinit MovingElement adi_radio_tape_lit = radio_tape(IMAGE_FLAG_LIT | 0x82, adi_tape_marker_lit_next);
-ElementHeader* adi_radio_tape_lit_next[] = {&adi_radio_tape_lit.header, nullptr};
-constinit SliderElement adi_glideslope_pointer_lit =
-    glideslope_pointer(IMAGE_FLAG_LIT | 0x83, adi_radio_tape_lit_next);
-ElementHeader* adi_glideslope_pointer_lit_next[] = {&adi_glideslope_pointer_lit.header, nullptr};
-constinit IconElement adi_glideslope_scale_lit =
-    icon(BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_LIT | 0x2, adi_glideslope_pointer_lit_next);
-ElementHeader* adi_glideslope_scale_lit_next[] = {&adi_glideslope_scale_lit.header, nullptr};
-constinit SliderElement adi_course_pointer_lit = course_pointer(IMAGE_FLAG_LIT | 0x83, adi_glideslope_scale_lit_next);
-ElementHeader* adi_course_pointer_lit_next[] = {&adi_course_pointer_lit.header, nullptr};
-
-// Unlit set, steps 2 to 16.
-constinit IconElement adi_bezel = icon(BITMAP_BEZEL, 42, 0, 0x1, adi_course_pointer_lit_next);
-ElementHeader* adi_bezel_next[] = {&adi_bezel.header, nullptr};
-constinit IconElement adi_lower_scale = icon(BITMAP_LOWER_SCALE, 75, 212, 0x2, adi_bezel_next);
-ElementHeader* adi_lower_scale_next[] = {&adi_lower_scale.header, nullptr};
-constinit IconElement adi_shutter = icon(BITMAP_SHUTTER, 86, 191, IMAGE_FLAG_HIDDEN | 0x3, adi_lower_scale_next);
-ElementHeader* adi_shutter_next[] = {&adi_shutter.header, nullptr};
-constinit IconElement adi_gyro_flag = icon(BITMAP_GYRO_FLAG, 68, 170, IMAGE_FLAG_HIDDEN | 0x3, adi_shutter_next);
-ElementHeader* adi_gyro_flag_next[] = {&adi_gyro_flag.header, nullptr};
-constinit IconElement adi_glideslope_flag =
-    icon(BITMAP_GLIDESLOPE_FLAG, 21, 83, IMAGE_FLAG_HIDDEN | 0x3, adi_gyro_flag_next);
-ElementHeader* adi_glideslope_flag_next[] = {&adi_glideslope_flag.header, nullptr};
-constinit IconElement adi_radio_flag =
-    icon(BITMAP_RADIO_FLAG, 247, 83, IMAGE_FLAG_HIDDEN | 0x3, adi_glideslope_flag_next);
-ElementHeader* adi_radio_flag_next[] = {&adi_radio_flag.header, nullptr};
-constinit SpriteElement adi_command_bars =
-    pitch_sprite(BITMAP_COMMAND_BARS, 0x83, adi_radio_flag_next, adi_nav_failures);
-ElementHeader* adi_command_bars_next[] = {&adi_command_bars.header, nullptr};
-constinit SpriteElement adi_bank_pointer = bank_pointer(0x81, adi_command_bars_next);
-ElementHeader* adi_bank_pointer_next[] = {&adi_bank_pointer.header, nullptr};
-constinit SpriteElement adi_sphere = pitch_sprite(BITMAP_SPHERE, 0x1, adi_bank_pointer_next, adi_attitude_failures);
-ElementHeader* adi_sphere_next[] = {&adi_sphere.header, nullptr};
-constinit SliderElement adi_ball = inclinometer_ball(0x3, adi_sphere_next);
-ElementHeader* adi_ball_next[] = {&adi_ball.header, nullptr};
-constinit IconElement adi_tape_marker = icon(BITMAP_TAPE_MARKER, 248, 94, 0x1, adi_ball_next);
-ElementHeader* adi_tape_marker_next[] = {&adi_tape_marker.header, nullptr};
-constinit MovingElement adi_radio_tape = radio_tape(0x82, adi_tape_marker_next);
-ElementHeader* adi_radio_tape_next[] = {&adi_radio_tape.header, nullptr};
-constinit SliderElement adi_glideslope_pointer = glideslope_pointer(0x83, adi_radio_tape_next);
-ElementHeader* adi_glideslope_pointer_next[] = {&adi_glideslope_pointer.header, nullptr};
-constinit IconElement adi_glideslope_scale = icon(BITMAP_GLIDESLOPE_SCALE, 22, 92, 0x2, adi_glideslope_pointer_next);
-ElementHeader* adi_glideslope_scale_next[] = {&adi_glideslope_scale.header, nullptr};
-constinit SliderElement adi_course_pointer = course_pointer(0x83, adi_glideslope_scale_next);
-ElementHeader* adi_course_pointer_next[] = {&adi_course_pointer.header, nullptr};
+constinit StaticElement adi_face = {
+    element_header(ELEMENT_STATIC, BITMAP_FACE, 0, 0, IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_FACE), nullptr), {},
+};
 
 // The lamp belongs to neither set.
-constinit IconElement adi_dh_lamp = icon(BITMAP_DH_LAMP, 256, 24, 0x6, adi_course_pointer_next, adi_lamp_failures);
-ElementHeader* adi_dh_lamp_next[] = {&adi_dh_lamp.header, nullptr};
+constinit IconElement adi_dh_lamp = icon(BITMAP_DH_LAMP, 256, 24, IMAGE_FLAG_ERASE | IMAGE_FLAG_BRIGHT,
+                                         adi_chain.after(STEP_DH_LAMP), adi_lamp_failures);
 
-constinit StaticElement adi_face = {
-    element_header(ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0x1, adi_dh_lamp_next, nullptr), {},
-};
-ElementHeader* adi_root_slot[] = {&adi_face.header, nullptr};
+// The unlit set.
+constinit SliderElement adi_course_pointer = course_pointer(IMAGE_FLAGS_MOVING, adi_chain.after(STEP_COURSE_POINTER));
+constinit IconElement adi_glideslope_scale =
+    icon(BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_ERASE, adi_chain.after(STEP_GLIDESLOPE_SCALE));
+constinit SliderElement adi_glideslope_pointer =
+    glideslope_pointer(IMAGE_FLAGS_MOVING, adi_chain.after(STEP_GLIDESLOPE_POINTER));
+constinit MovingElement adi_radio_tape =
+    radio_tape(IMAGE_FLAG_ERASE | IMAGE_FLAG_BILINEAR, adi_chain.after(STEP_RADIO_TAPE));
+constinit IconElement adi_tape_marker =
+    icon(BITMAP_TAPE_MARKER, 248, 94, IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_TAPE_MARKER));
+constinit SliderElement adi_ball = inclinometer_ball(IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_BALL));
+constinit SpriteElement adi_sphere =
+    pitch_sprite(BITMAP_SPHERE, IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_SPHERE), adi_attitude_failures);
+constinit SpriteElement adi_bank_pointer =
+    bank_pointer(IMAGE_FLAG_TRANSPARENT | IMAGE_FLAG_BILINEAR, adi_chain.after(STEP_BANK_POINTER));
+constinit SpriteElement adi_command_bars =
+    pitch_sprite(BITMAP_COMMAND_BARS, IMAGE_FLAGS_MOVING, adi_chain.after(STEP_COMMAND_BARS), adi_nav_failures);
+constinit IconElement adi_radio_flag =
+    icon(BITMAP_RADIO_FLAG, 247, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_RADIO_FLAG));
+constinit IconElement adi_glideslope_flag = icon(
+    BITMAP_GLIDESLOPE_FLAG, 21, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_GLIDESLOPE_FLAG));
+constinit IconElement adi_gyro_flag =
+    icon(BITMAP_GYRO_FLAG, 68, 170, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_GYRO_FLAG));
+constinit IconElement adi_shutter =
+    icon(BITMAP_SHUTTER, 86, 191, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_SHUTTER));
+constinit IconElement adi_lower_scale =
+    icon(BITMAP_LOWER_SCALE, 75, 212, IMAGE_FLAG_ERASE, adi_chain.after(STEP_LOWER_SCALE));
+constinit IconElement adi_bezel = icon(BITMAP_BEZEL, 42, 0, IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_BEZEL));
+
+// The lit set.
+constinit SliderElement adi_course_pointer_lit =
+    course_pointer(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, adi_chain.after(STEP_COURSE_POINTER_LIT));
+constinit IconElement adi_glideslope_scale_lit = icon(
+    BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_LIT | IMAGE_FLAG_ERASE, adi_chain.after(STEP_GLIDESLOPE_SCALE_LIT));
+constinit SliderElement adi_glideslope_pointer_lit =
+    glideslope_pointer(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, adi_chain.after(STEP_GLIDESLOPE_POINTER_LIT));
+constinit MovingElement adi_radio_tape_lit =
+    radio_tape(IMAGE_FLAG_LIT | IMAGE_FLAG_ERASE | IMAGE_FLAG_BILINEAR, adi_chain.after(STEP_RADIO_TAPE_LIT));
+constinit IconElement adi_tape_marker_lit = icon(BITMAP_TAPE_MARKER, 248, 94, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT,
+                                                 adi_chain.after(STEP_TAPE_MARKER_LIT));
+constinit IconElement adi_tube_lit =
+    icon(BITMAP_LIT_TUBE, 78, 247, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_TUBE_LIT));
+constinit SliderElement adi_ball_lit = inclinometer_ball(IMAGE_FLAGS_OVERLAY, adi_chain.after(STEP_BALL_LIT));
+constinit SpriteElement adi_sphere_lit = pitch_sprite(BITMAP_SPHERE, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT,
+                                                      adi_chain.after(STEP_SPHERE_LIT), adi_attitude_failures);
+constinit SpriteElement adi_bank_pointer_lit =
+    bank_pointer(IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT | IMAGE_FLAG_BILINEAR, adi_chain.after(STEP_BANK_POINTER_LIT));
+constinit SpriteElement adi_command_bars_lit = pitch_sprite(BITMAP_COMMAND_BARS, IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING,
+                                                            adi_chain.after(STEP_COMMAND_BARS_LIT), adi_nav_failures);
+constinit IconElement adi_radio_flag_lit = icon(BITMAP_RADIO_FLAG, 247, 83,
+                                                IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+                                                adi_chain.after(STEP_RADIO_FLAG_LIT));
+constinit IconElement adi_glideslope_flag_lit = icon(BITMAP_GLIDESLOPE_FLAG, 21, 83,
+                                                     IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+                                                     adi_chain.after(STEP_GLIDESLOPE_FLAG_LIT));
+constinit IconElement adi_gyro_flag_lit = icon(BITMAP_GYRO_FLAG, 68, 170,
+                                               IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+                                               adi_chain.after(STEP_GYRO_FLAG_LIT));
+constinit IconElement adi_shutter_lit = icon(BITMAP_SHUTTER, 86, 191,
+                                             IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+                                             adi_chain.after(STEP_SHUTTER_LIT));
+constinit IconElement adi_lower_scale_lit =
+    icon(BITMAP_LOWER_SCALE, 75, 212, IMAGE_FLAG_ERASE, adi_chain.after(STEP_LOWER_SCALE_LIT));
+constinit IconElement adi_bezel_lit =
+    icon(BITMAP_BEZEL, 42, 0, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT, adi_chain.after(STEP_BEZEL_LIT));
+
+constinit ElementChain<ADI_STEP_COUNT> adi_chain = element_chain(
+    adi_face, adi_dh_lamp,
+    adi_course_pointer, adi_glideslope_scale, adi_glideslope_pointer, adi_radio_tape, adi_tape_marker, adi_ball,
+    adi_sphere, adi_bank_pointer, adi_command_bars, adi_radio_flag, adi_glideslope_flag, adi_gyro_flag, adi_shutter,
+    adi_lower_scale, adi_bezel,
+    adi_course_pointer_lit, adi_glideslope_scale_lit, adi_glideslope_pointer_lit, adi_radio_tape_lit,
+    adi_tape_marker_lit, adi_tube_lit, adi_ball_lit, adi_sphere_lit, adi_bank_pointer_lit, adi_command_bars_lit,
+    adi_radio_flag_lit, adi_glideslope_flag_lit, adi_gyro_flag_lit, adi_shutter_lit, adi_lower_scale_lit,
+    adi_bezel_lit);
 
 // ---- mouse areas: none of its own, one whole-face parent ------------------------------
 
@@ -185,7 +185,7 @@ MouseRect adi_mouse[] = {mouse_parent(0, 0, 0, 0, CURSOR_NONE, 0), mouse_parent_
 void GAUGE_CALL adi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 GaugeHeader adi_header = {
-    GAUGE_VERSION_700, "mvx3", adi_root_slot, MODULE_LIFECYCLE, 0, 38, {}, adi_mouse, adi_gauge_callback, {},
+    GAUGE_VERSION_700, "mvx3", adi_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, adi_mouse, adi_gauge_callback, {},
 };
 
 LinkageRecord Linkage = {MODULE_ID, module_nothing, module_nothing, {0, 0, 0}, {&adi_header, nullptr}};
@@ -260,16 +260,6 @@ void hide_steps(ElementHeader* root, u32 first, u32 last) {
     for (u32 step = first; step <= last; ++step) hide(root, step);
 }
 
-constexpr u32 STEP_DH_LAMP = 1;
-// Unlit steps of the parts the callback decides; a lit twin sits `base` steps further on.
-constexpr u32 STEP_COMMAND_BARS = 10;
-constexpr u32 STEP_RADIO_FLAG = 11;
-constexpr u32 STEP_GLIDESLOPE_FLAG = 12;
-constexpr u32 STEP_GYRO_FLAG = 13;
-constexpr u32 STEP_SHUTTER = 14;
-constexpr u32 STEP_LOWER_SCALE = 15;
-constexpr u32 STEP_BEZEL = 16;
-
 struct LightSet {
     u32 first, last_instrument; // always shown with the set: its first element to its bank pointer
     u32 base;                   // the set's command bars, flags, lower scale and bezel: unlit step + base
@@ -278,8 +268,10 @@ struct LightSet {
     // the shutter, in the lit set the gyro/computer flag.
     u32 nav_failure_flag;
 };
-constexpr LightSet UNLIT_SET = {2, 9, 0, 17, 32, STEP_SHUTTER};
-constexpr LightSet LIT_SET = {17, 25, 16, 2, 16, STEP_GYRO_FLAG + 16};
+constexpr LightSet UNLIT_SET = {STEP_COURSE_POINTER, STEP_BANK_POINTER, 0, STEP_COURSE_POINTER_LIT, STEP_BEZEL_LIT,
+                                STEP_SHUTTER};
+constexpr LightSet LIT_SET = {STEP_COURSE_POINTER_LIT, STEP_BANK_POINTER_LIT, ADI_LIT_TWIN_OFFSET, STEP_COURSE_POINTER,
+                              STEP_BEZEL, STEP_GYRO_FLAG_LIT};
 
 i32 read_failure(ModuleVar& var) {
     panel()->lookup_module_var(&var);

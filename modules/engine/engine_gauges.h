@@ -3,10 +3,12 @@
 // The two gauges of a pair are drawn alike and run the same code; they differ in their
 // name and the simulation variable they show (and, for FT, in the warning cell they
 // keep). Each gauge is one group of plain records, filled in when the module is built by
-// a helper from its quantity's row, so a pair is written down once. Within a group the
-// records are declared leaf first, as the element tree hangs below the face.
+// a helper from its quantity's row, so a pair is written down once. The dial and oil
+// trees branch below the face and keep their own child lists; the FT gauge is a plain
+// chain.
 #pragma once
 
+#include "element_chain.h"
 #include "elements.h"
 #include "engine_bitmaps.h"
 #include "mouse.h"
@@ -18,9 +20,9 @@
 
 inline constexpr u32 ENGINE_GAUGE_SIZE_MM = 100;
 
-inline constexpr u32 ENGINE_FACE_FLAGS = 0x17;
-inline constexpr u32 ENGINE_PART_FLAGS = 0x7; // needles and icons
-inline constexpr u32 ENGINE_READOUT_FLAGS = 0x6;
+inline constexpr u32 ENGINE_PART_FLAGS = IMAGE_FLAGS_OVERLAY | IMAGE_FLAG_BRIGHT; // needles and icons
+inline constexpr u32 ENGINE_FACE_FLAGS = ENGINE_PART_FLAGS | IMAGE_FLAG_NO_BLENDING;
+inline constexpr u32 ENGINE_READOUT_FLAGS = IMAGE_FLAG_ERASE | IMAGE_FLAG_BRIGHT;
 
 // Panel electrics (20) and the engine instruments failure (2) drop every needle to its
 // zero mark; panel electrics blank the readouts, the engine failure zeroes them.
@@ -82,8 +84,9 @@ constexpr IconElement engine_icon(GaugeHeader& gauge, u32 bitmap, i32 x, i32 y, 
     };
 }
 
-constexpr GaugeHeader engine_header(const char* name, ElementHeader*& root, MouseRect* mouse_areas) {
-    return {GAUGE_VERSION_700, name, &root, MODULE_LIFECYCLE, 0, ENGINE_GAUGE_SIZE_MM, {}, mouse_areas, nullptr, {}};
+constexpr GaugeHeader engine_header(const char* name, ElementHeader** root_slot, MouseRect* mouse_areas) {
+    return {GAUGE_VERSION_700, name, root_slot, MODULE_LIFECYCLE, 0, ENGINE_GAUGE_SIZE_MM, {}, mouse_areas, nullptr,
+            {}};
 }
 
 // ---- the dials: ITT, FF, TRQ and RPM ------------------------------------------------
@@ -149,7 +152,7 @@ constexpr EngineDial engine_dial(EngineDial& self, const char* name, u32 variabl
         .face = engine_face(self.header, quantity.face_bitmap, self.face_children),
         .root = &self.face.header,
         .mouse_areas = {mouse_parent(0, 0, 0, 0, CURSOR_NONE, quantity.help_id), mouse_parent_end(), mouse_end()},
-        .header = engine_header(name, self.root, self.mouse_areas),
+        .header = engine_header(name, &self.root, self.mouse_areas),
     };
 }
 
@@ -199,13 +202,13 @@ inline f64 ft_dial_position(f64 value) {
     return (value - FT_LOWEST) * 1.25;
 }
 
+enum FtStep : u32 { FT_STEP_FACE, FT_STEP_NEEDLE, FT_STEP_WARNING_ICON, FT_STEP_COUNT };
+
 struct FtGauge {
-    IconElement warning_icon;
-    ElementHeader* needle_children[2];
-    NeedleElement needle;
-    ElementHeader* face_children[2];
+    ElementChain<FT_STEP_COUNT> chain; // first, so that it is built when the elements name their place in it
     StaticElement face;
-    ElementHeader* root;
+    NeedleElement needle;
+    IconElement warning_icon;
     MouseRect mouse_areas[3];
     GaugeHeader header;
 };

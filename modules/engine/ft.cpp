@@ -22,15 +22,13 @@ struct FtCallbacks {
 
 constexpr FtGauge ft_gauge(FtGauge& self, const char* name, FtCallbacks callbacks) {
     return {
-        .warning_icon = engine_icon(self.header, BITMAP_FT_ICON, 43, 8, 2, callbacks.icon_value),
-        .needle_children = {&self.warning_icon.header, nullptr},
+        .chain = element_chain(self.face, self.needle, self.warning_icon),
+        .face = engine_face(self.header, BITMAP_FT_FACE, self.chain.after(FT_STEP_FACE)),
         .needle = engine_needle(self.header, FT_NEEDLE, VAR_FT_VALUE, ft_marks, 1, callbacks.needle_value,
-                                self.needle_children),
-        .face_children = {&self.needle.header, nullptr},
-        .face = engine_face(self.header, BITMAP_FT_FACE, self.face_children),
-        .root = &self.face.header,
+                                self.chain.after(FT_STEP_NEEDLE)),
+        .warning_icon = engine_icon(self.header, BITMAP_FT_ICON, 43, 8, 2, callbacks.icon_value),
         .mouse_areas = {mouse_parent(0, 0, 0, 0, CURSOR_NONE, 0), mouse_parent_end(), mouse_end()},
-        .header = engine_header(name, self.root, self.mouse_areas),
+        .header = engine_header(name, self.chain.root_slot(), self.mouse_areas),
     };
 }
 } // namespace

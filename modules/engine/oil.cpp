@@ -50,7 +50,7 @@ constexpr OilGauge oil_gauge(OilGauge& self, const char* name, OilVariables vari
                 mouse_parent_end(),
                 mouse_end(),
             },
-        .header = engine_header(name, self.root, self.mouse_areas),
+        .header = engine_header(name, &self.root, self.mouse_areas),
     };
 }
 } // namespace

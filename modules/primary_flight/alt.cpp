@@ -23,6 +23,8 @@ void GAUGE_CALL alt_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 // ---- element chain ---------------------------------------------------------------
 
+extern ElementChain<ALT_STEP_COUNT> alt_chain;
+
 FailureRecord alt_failures[] = {{20, 2, 0}, {3, 1, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint POINTER_POINTS[] = {{0, 162, 41}, {995, 152, 40}};
@@ -32,13 +34,24 @@ CalibrationTable<2> alt_pointer_table_unlit = calibration_table(POINTER_POINTS);
 constexpr f64 DIGIT_DRUM_RANGE = 10.0;
 constexpr f64 HUNDREDS_DRUM_RANGE = 999.0;
 
-// Drums slide vertically only: the x axis has the range 0 to 0 and a constant input.
-constexpr MovingElement alt_drum(u32 bitmap, i32 x, i32 y, u32 flags, ElementHeader** next, f64 maximum_y,
-                                 ValueCallback callback_y) {
-    return {element_header(ELEMENT_MOVING, bitmap, x, y, &alt_header, next, alt_failures, flags),
+// A drum: its strip, where its window sits, how far it rolls and what turns it. Drums
+// slide vertically only: the x axis has the range 0 to 0 and a constant input.
+struct Drum {
+    u32 bitmap;
+    i32 x, y;
+    f64 maximum_y;
+    ValueCallback callback_y;
+};
+constexpr Drum TEN_THOUSANDS_DRUM = {BITMAP_ALT_TEN_THOUSANDS_STRIP, 102, 76, DIGIT_DRUM_RANGE,
+                                     alt_ten_thousands_drum_value};
+constexpr Drum THOUSANDS_DRUM = {BITMAP_ALT_THOUSANDS_STRIP, 119, 76, DIGIT_DRUM_RANGE, alt_thousands_drum_value};
+constexpr Drum HUNDREDS_DRUM = {BITMAP_ALT_HUNDREDS_STRIP, 144, 70, HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value};
+
+constexpr MovingElement alt_drum(const Drum& drum, u32 flags, ElementHeader** next) {
+    return {element_header(ELEMENT_MOVING, drum.bitmap, drum.x, drum.y, &alt_header, next, alt_failures, flags),
             module_var(0), 0, 0.0, 0.0, 0,
-            module_var(0), 0, 0.0, maximum_y,
-            {}, alt_drum_x_value, callback_y, {}};
+            module_var(0), 0, 0.0, drum.maximum_y,
+            {}, alt_drum_x_value, drum.callback_y, {}};
 }
 
 constexpr u32 READOUT_WHITE = 0xFFFFFF;
@@ -52,52 +65,49 @@ constexpr StringElement alt_readout(i32 x, u32 flags, ElementHeader** next, u32 
             "Courier New", 400, 1, DT_CENTER | DT_VCENTER | DT_SINGLELINE, max_characters, {}, callback};
 }
 
-NeedleElement alt_pointer_unlit = needle_element(
-    element_header(ELEMENT_NEEDLE, BITMAP_ALT_POINTER, 139, 138, &alt_header, nullptr, alt_failures, 0x83, 10, 10), 0,
-    alt_pointer_table_unlit, alt_needle_value);
-ElementHeader* after_pointer_lit[] = {&alt_pointer_unlit.header, nullptr};
-NeedleElement alt_pointer_lit = needle_element(
-    element_header(ELEMENT_NEEDLE, BITMAP_ALT_POINTER, 139, 138, &alt_header, after_pointer_lit, alt_failures, 0x4083,
-                   10, 10),
-    0, alt_pointer_table_lit, alt_needle_value);
-ElementHeader* after_inhg_unlit[] = {&alt_pointer_lit.header, nullptr};
-StringElement alt_inhg_unlit = alt_readout(158, 0x2, after_inhg_unlit, 50, 5, alt_inhg_text);
-ElementHeader* after_inhg_lit[] = {&alt_inhg_unlit.header, nullptr};
-StringElement alt_inhg_lit = alt_readout(158, 0x4002, after_inhg_lit, 50, 5, alt_inhg_text);
-ElementHeader* after_millibar_unlit[] = {&alt_inhg_lit.header, nullptr};
-StringElement alt_millibar_unlit = alt_readout(84, 0x2, after_millibar_unlit, 40, 4, alt_millibar_text);
-ElementHeader* after_millibar_lit[] = {&alt_millibar_unlit.header, nullptr};
-StringElement alt_millibar_lit = alt_readout(84, 0x4002, after_millibar_lit, 40, 4, alt_millibar_text);
-ElementHeader* after_hundreds_unlit[] = {&alt_millibar_lit.header, nullptr};
-MovingElement alt_hundreds_unlit = alt_drum(BITMAP_ALT_HUNDREDS_STRIP, 144, 70, 0x3, after_hundreds_unlit,
-                                            HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
-ElementHeader* after_hundreds_lit[] = {&alt_hundreds_unlit.header, nullptr};
-MovingElement alt_hundreds_lit = alt_drum(BITMAP_ALT_HUNDREDS_STRIP, 144, 70, 0x4003, after_hundreds_lit,
-                                          HUNDREDS_DRUM_RANGE, alt_hundreds_drum_value);
-ElementHeader* after_thousands_unlit[] = {&alt_hundreds_lit.header, nullptr};
-MovingElement alt_thousands_unlit = alt_drum(BITMAP_ALT_THOUSANDS_STRIP, 119, 76, 0x3, after_thousands_unlit,
-                                             DIGIT_DRUM_RANGE, alt_thousands_drum_value);
-ElementHeader* after_thousands_lit[] = {&alt_thousands_unlit.header, nullptr};
-MovingElement alt_thousands_lit = alt_drum(BITMAP_ALT_THOUSANDS_STRIP, 119, 76, 0x4003, after_thousands_lit,
-                                           DIGIT_DRUM_RANGE, alt_thousands_drum_value);
-ElementHeader* after_ten_thousands_unlit[] = {&alt_thousands_lit.header, nullptr};
-MovingElement alt_ten_thousands_unlit = alt_drum(BITMAP_ALT_TEN_THOUSANDS_STRIP, 102, 76, 0x3,
-                                                 after_ten_thousands_unlit, DIGIT_DRUM_RANGE,
-                                                 alt_ten_thousands_drum_value);
-ElementHeader* after_ten_thousands_lit[] = {&alt_ten_thousands_unlit.header, nullptr};
-MovingElement alt_ten_thousands_lit = alt_drum(BITMAP_ALT_TEN_THOUSANDS_STRIP, 102, 76, 0x4003,
-                                               after_ten_thousands_lit, DIGIT_DRUM_RANGE,
-                                               alt_ten_thousands_drum_value);
-ElementHeader* after_overlay_unlit[] = {&alt_ten_thousands_lit.header, nullptr};
-IconElement alt_overlay_unlit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, after_overlay_unlit, nullptr, 0x3));
-ElementHeader* after_overlay_lit[] = {&alt_overlay_unlit.header, nullptr};
-IconElement alt_overlay_lit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, after_overlay_lit, nullptr, 0x4003));
-ElementHeader* after_face[] = {&alt_overlay_lit.header, nullptr};
-StaticElement alt_face =
-    static_element(element_header(ELEMENT_STATIC, BITMAP_ALT_FACE, 0, 0, &alt_header, after_face, nullptr, 0x3));
-ElementHeader* alt_root_slot = &alt_face.header;
+constexpr NeedleElement alt_pointer(u32 flags, ElementHeader** next, CalibrationTable<2>& table) {
+    return needle_element(
+        element_header(ELEMENT_NEEDLE, BITMAP_ALT_POINTER, 139, 138, &alt_header, next, alt_failures, flags, 10, 10), 0,
+        table, alt_needle_value);
+}
+
+constinit StaticElement alt_face = static_element(element_header(
+    ELEMENT_STATIC, BITMAP_ALT_FACE, 0, 0, &alt_header, alt_chain.after(ALT_FACE), nullptr, IMAGE_FLAGS_OVERLAY));
+constinit IconElement alt_overlay_lit =
+    plain_icon(element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, alt_chain.after(ALT_OVERLAY_LIT),
+                              nullptr, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY));
+constinit IconElement alt_overlay_unlit =
+    plain_icon(element_header(ELEMENT_ICON, BITMAP_ALT_OVERLAY, 32, 30, &alt_header, alt_chain.after(ALT_OVERLAY_UNLIT),
+                              nullptr, IMAGE_FLAGS_OVERLAY));
+constinit MovingElement alt_ten_thousands_lit =
+    alt_drum(TEN_THOUSANDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_TEN_THOUSANDS_LIT));
+constinit MovingElement alt_ten_thousands_unlit =
+    alt_drum(TEN_THOUSANDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_TEN_THOUSANDS_UNLIT));
+constinit MovingElement alt_thousands_lit =
+    alt_drum(THOUSANDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_THOUSANDS_LIT));
+constinit MovingElement alt_thousands_unlit =
+    alt_drum(THOUSANDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_THOUSANDS_UNLIT));
+constinit MovingElement alt_hundreds_lit =
+    alt_drum(HUNDREDS_DRUM, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_HUNDREDS_LIT));
+constinit MovingElement alt_hundreds_unlit =
+    alt_drum(HUNDREDS_DRUM, IMAGE_FLAGS_OVERLAY, alt_chain.after(ALT_HUNDREDS_UNLIT));
+constinit StringElement alt_millibars_lit = alt_readout(84, IMAGE_FLAG_LIT | IMAGE_FLAG_ERASE,
+                                                        alt_chain.after(ALT_MILLIBARS_LIT), 40, 4, alt_millibar_text);
+constinit StringElement alt_millibars_unlit =
+    alt_readout(84, IMAGE_FLAG_ERASE, alt_chain.after(ALT_MILLIBARS_UNLIT), 40, 4, alt_millibar_text);
+constinit StringElement alt_inches_lit =
+    alt_readout(158, IMAGE_FLAG_LIT | IMAGE_FLAG_ERASE, alt_chain.after(ALT_INCHES_LIT), 50, 5, alt_inhg_text);
+constinit StringElement alt_inches_unlit =
+    alt_readout(158, IMAGE_FLAG_ERASE, alt_chain.after(ALT_INCHES_UNLIT), 50, 5, alt_inhg_text);
+constinit NeedleElement alt_pointer_lit =
+    alt_pointer(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, alt_chain.after(ALT_POINTER_LIT), alt_pointer_table_lit);
+constinit NeedleElement alt_pointer_unlit =
+    alt_pointer(IMAGE_FLAGS_MOVING, alt_chain.after(ALT_POINTER_UNLIT), alt_pointer_table_unlit);
+
+constinit ElementChain<ALT_STEP_COUNT> alt_chain =
+    element_chain(alt_face, alt_overlay_lit, alt_overlay_unlit, alt_ten_thousands_lit, alt_ten_thousands_unlit,
+                  alt_thousands_lit, alt_thousands_unlit, alt_hundreds_lit, alt_hundreds_unlit, alt_millibars_lit,
+                  alt_millibars_unlit, alt_inches_lit, alt_inches_unlit, alt_pointer_lit, alt_pointer_unlit);
 
 // ---- mouse areas -----------------------------------------------------------------
 
@@ -114,7 +124,7 @@ MouseRect alt_mouse[] = {
 } // namespace
 
 GaugeHeader alt_header = {
-    GAUGE_VERSION_700, "alt", &alt_root_slot, MODULE_LIFECYCLE, 0, 38, {}, alt_mouse, alt_gauge_callback, {},
+    GAUGE_VERSION_700, "alt", alt_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, alt_mouse, alt_gauge_callback, {},
 };
 
 namespace {
@@ -204,8 +214,11 @@ u32 GAUGE_CALL alt_baro_decrease(u32, u32) {
     return 0;
 }
 
-constexpr u32 ALT_LIT_STEPS[] = {13, 11, 9, 7, 5, 3, 1};
-constexpr u32 ALT_UNLIT_STEPS[] = {14, 12, 10, 8, 6, 4, 2};
+constexpr u32 ALT_LIT_STEPS[] = {ALT_POINTER_LIT,   ALT_INCHES_LIT,        ALT_MILLIBARS_LIT,    ALT_HUNDREDS_LIT,
+                                 ALT_THOUSANDS_LIT, ALT_TEN_THOUSANDS_LIT, ALT_OVERLAY_LIT};
+constexpr u32 ALT_UNLIT_STEPS[] = {ALT_POINTER_UNLIT,  ALT_INCHES_UNLIT,    ALT_MILLIBARS_UNLIT,
+                                   ALT_HUNDREDS_UNLIT, ALT_THOUSANDS_UNLIT, ALT_TEN_THOUSANDS_UNLIT,
+                                   ALT_OVERLAY_UNLIT};
 
 void GAUGE_CALL alt_gauge_callback(GaugeHeader* header, u32 service, u32) {
     if (service != SERVICE_UPDATE) return;

@@ -20,6 +20,8 @@ void GAUGE_CALL asi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 // ---- element chain ---------------------------------------------------------------
 
+extern ElementChain<ASI_STEP_COUNT> asi_chain;
+
 FailureRecord asi_needle_failures[] = {{20, 2, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint AIRSPEED_POINTS[] = {
@@ -41,8 +43,8 @@ CalibrationTable<27> asi_bug1_table_unlit = calibration_table(AIRSPEED_POINTS);
 CalibrationTable<27> asi_max_speed_table_lit = calibration_table(AIRSPEED_POINTS);
 CalibrationTable<27> asi_max_speed_table_unlit = calibration_table(AIRSPEED_POINTS);
 
-constexpr u32 ASI_LIT_FLAGS = 0x40004003; // lit copies start hidden
-constexpr u32 ASI_UNLIT_FLAGS = 0x3;
+constexpr u32 ASI_LIT_FLAGS = IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY; // lit copies start hidden
+constexpr u32 ASI_UNLIT_FLAGS = IMAGE_FLAGS_OVERLAY;
 
 // Every needle turns about the dial centre; pointers pivot at (57, 19) in their bitmap,
 // bugs at (0, 5).
@@ -57,60 +59,57 @@ constexpr NeedleElement asi_bug(u32 bitmap, u32 flags, ElementHeader** next, Cal
                           table, callback);
 }
 
-NeedleElement asi_max_speed_unlit =
-    asi_pointer(BITMAP_ASI_MAX_SPEED, 0x83, nullptr, nullptr, asi_max_speed_table_unlit, asi_max_speed_value);
-ElementHeader* after_max_speed_lit[] = {&asi_max_speed_unlit.header, nullptr};
-NeedleElement asi_max_speed_lit = asi_pointer(BITMAP_ASI_MAX_SPEED, 0x40004083, after_max_speed_lit, nullptr,
-                                              asi_max_speed_table_lit, asi_max_speed_value);
-ElementHeader* after_yellow_bug1_unlit[] = {&asi_max_speed_lit.header, nullptr};
-NeedleElement asi_yellow_bug1_unlit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
-ElementHeader* after_yellow_bug1_lit[] = {&asi_yellow_bug1_unlit.header, nullptr};
-NeedleElement asi_yellow_bug1_lit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
-ElementHeader* after_yellow_bug2_unlit[] = {&asi_yellow_bug1_lit.header, nullptr};
-NeedleElement asi_yellow_bug2_unlit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
-ElementHeader* after_yellow_bug2_lit[] = {&asi_yellow_bug2_unlit.header, nullptr};
-NeedleElement asi_yellow_bug2_lit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
-ElementHeader* after_yellow_bug3_unlit[] = {&asi_yellow_bug2_lit.header, nullptr};
-NeedleElement asi_yellow_bug3_unlit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, after_yellow_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
-ElementHeader* after_yellow_bug3_lit[] = {&asi_yellow_bug3_unlit.header, nullptr};
-NeedleElement asi_yellow_bug3_lit =
-    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, after_yellow_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
-ElementHeader* after_white_bug1_unlit[] = {&asi_yellow_bug3_lit.header, nullptr};
-NeedleElement asi_white_bug1_unlit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug1_unlit, asi_bug1_table_unlit, asi_bug1_value);
-ElementHeader* after_white_bug1_lit[] = {&asi_white_bug1_unlit.header, nullptr};
-NeedleElement asi_white_bug1_lit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug1_lit, asi_bug1_table_lit, asi_bug1_value);
-ElementHeader* after_white_bug2_unlit[] = {&asi_white_bug1_lit.header, nullptr};
-NeedleElement asi_white_bug2_unlit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug2_unlit, asi_bug2_table_unlit, asi_bug2_value);
-ElementHeader* after_white_bug2_lit[] = {&asi_white_bug2_unlit.header, nullptr};
-NeedleElement asi_white_bug2_lit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug2_lit, asi_bug2_table_lit, asi_bug2_value);
-ElementHeader* after_white_bug3_unlit[] = {&asi_white_bug2_lit.header, nullptr};
-NeedleElement asi_white_bug3_unlit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, after_white_bug3_unlit, asi_bug3_table_unlit, asi_bug3_value);
-ElementHeader* after_white_bug3_lit[] = {&asi_white_bug3_unlit.header, nullptr};
-NeedleElement asi_white_bug3_lit =
-    asi_bug(BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, after_white_bug3_lit, asi_bug3_table_lit, asi_bug3_value);
-ElementHeader* after_needle_unlit[] = {&asi_white_bug3_lit.header, nullptr};
-NeedleElement asi_needle_unlit = asi_pointer(BITMAP_ASI_NEEDLE, ASI_UNLIT_FLAGS, after_needle_unlit, asi_needle_failures,
-                                             asi_airspeed_table_unlit, asi_airspeed_value);
-ElementHeader* after_needle_lit[] = {&asi_needle_unlit.header, nullptr};
-NeedleElement asi_needle_lit = asi_pointer(BITMAP_ASI_NEEDLE, ASI_LIT_FLAGS, after_needle_lit, asi_needle_failures,
-                                           asi_airspeed_table_lit, asi_airspeed_value);
-ElementHeader* after_lit_overlay[] = {&asi_needle_lit.header, nullptr};
-IconElement asi_lit_overlay = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_ASI_LIT_OVERLAY, 25, 27, &asi_header, after_lit_overlay, nullptr, 0x4003));
-ElementHeader* after_face[] = {&asi_lit_overlay.header, nullptr};
-StaticElement asi_face =
-    static_element(element_header(ELEMENT_STATIC, BITMAP_ASI_FACE, 0, 0, &asi_header, after_face, nullptr, 0x3));
-ElementHeader* asi_root_slot = &asi_face.header;
+constinit StaticElement asi_face = static_element(element_header(
+    ELEMENT_STATIC, BITMAP_ASI_FACE, 0, 0, &asi_header, asi_chain.after(ASI_FACE), nullptr, IMAGE_FLAGS_OVERLAY));
+constinit IconElement asi_lit_overlay =
+    plain_icon(element_header(ELEMENT_ICON, BITMAP_ASI_LIT_OVERLAY, 25, 27, &asi_header,
+                              asi_chain.after(ASI_LIT_OVERLAY), nullptr, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY));
+constinit NeedleElement asi_needle_lit =
+    asi_pointer(BITMAP_ASI_NEEDLE, ASI_LIT_FLAGS, asi_chain.after(ASI_NEEDLE_LIT), asi_needle_failures,
+                asi_airspeed_table_lit, asi_airspeed_value);
+constinit NeedleElement asi_needle_unlit =
+    asi_pointer(BITMAP_ASI_NEEDLE, ASI_UNLIT_FLAGS, asi_chain.after(ASI_NEEDLE_UNLIT), asi_needle_failures,
+                asi_airspeed_table_unlit, asi_airspeed_value);
+constinit NeedleElement asi_white_bug3_lit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_WHITE_BUG3_LIT), asi_bug3_table_lit, asi_bug3_value);
+constinit NeedleElement asi_white_bug3_unlit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_WHITE_BUG3_UNLIT), asi_bug3_table_unlit, asi_bug3_value);
+constinit NeedleElement asi_white_bug2_lit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_WHITE_BUG2_LIT), asi_bug2_table_lit, asi_bug2_value);
+constinit NeedleElement asi_white_bug2_unlit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_WHITE_BUG2_UNLIT), asi_bug2_table_unlit, asi_bug2_value);
+constinit NeedleElement asi_white_bug1_lit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_WHITE_BUG1_LIT), asi_bug1_table_lit, asi_bug1_value);
+constinit NeedleElement asi_white_bug1_unlit = asi_bug(
+    BITMAP_ASI_WHITE_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_WHITE_BUG1_UNLIT), asi_bug1_table_unlit, asi_bug1_value);
+constinit NeedleElement asi_yellow_bug3_lit = asi_bug(
+    BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG3_LIT), asi_bug3_table_lit, asi_bug3_value);
+constinit NeedleElement asi_yellow_bug3_unlit =
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG3_UNLIT), asi_bug3_table_unlit,
+            asi_bug3_value);
+constinit NeedleElement asi_yellow_bug2_lit = asi_bug(
+    BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG2_LIT), asi_bug2_table_lit, asi_bug2_value);
+constinit NeedleElement asi_yellow_bug2_unlit =
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG2_UNLIT), asi_bug2_table_unlit,
+            asi_bug2_value);
+constinit NeedleElement asi_yellow_bug1_lit = asi_bug(
+    BITMAP_ASI_YELLOW_BUG, ASI_LIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG1_LIT), asi_bug1_table_lit, asi_bug1_value);
+constinit NeedleElement asi_yellow_bug1_unlit =
+    asi_bug(BITMAP_ASI_YELLOW_BUG, ASI_UNLIT_FLAGS, asi_chain.after(ASI_YELLOW_BUG1_UNLIT), asi_bug1_table_unlit,
+            asi_bug1_value);
+constinit NeedleElement asi_max_speed_lit =
+    asi_pointer(BITMAP_ASI_MAX_SPEED, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING,
+                asi_chain.after(ASI_MAX_SPEED_LIT), nullptr, asi_max_speed_table_lit, asi_max_speed_value);
+constinit NeedleElement asi_max_speed_unlit =
+    asi_pointer(BITMAP_ASI_MAX_SPEED, IMAGE_FLAGS_MOVING, asi_chain.after(ASI_MAX_SPEED_UNLIT), nullptr,
+                asi_max_speed_table_unlit, asi_max_speed_value);
+
+constinit ElementChain<ASI_STEP_COUNT> asi_chain =
+    element_chain(asi_face, asi_lit_overlay, asi_needle_lit, asi_needle_unlit, asi_white_bug3_lit,
+                  asi_white_bug3_unlit, asi_white_bug2_lit, asi_white_bug2_unlit, asi_white_bug1_lit,
+                  asi_white_bug1_unlit, asi_yellow_bug3_lit, asi_yellow_bug3_unlit, asi_yellow_bug2_lit,
+                  asi_yellow_bug2_unlit, asi_yellow_bug1_lit, asi_yellow_bug1_unlit, asi_max_speed_lit,
+                  asi_max_speed_unlit);
 
 // ---- mouse areas -----------------------------------------------------------------
 
@@ -129,7 +128,7 @@ MouseRect asi_mouse[] = {
 
 // Its name text is stored right after the vertical speed indicator's root slot.
 GaugeHeader asi_header = {
-    GAUGE_VERSION_700, vsi_root_slot.next_gauge_name, &asi_root_slot, MODULE_LIFECYCLE, 0, 38, {}, asi_mouse,
+    GAUGE_VERSION_700, vsi_root_slot.next_gauge_name, asi_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, asi_mouse,
     asi_gauge_callback, {},
 };
 
@@ -263,26 +262,39 @@ u32 GAUGE_CALL asi_bug_decrease(u32, u32) {
 
 // Chain steps shown and hidden per lighting; the bug needles follow by selection, one
 // needle per bug: yellow for the selected bug, white for the others.
-constexpr u32 ASI_LIT_SHOWN[] = {1, 2, 16};
-constexpr u32 ASI_LIT_HIDDEN_STEPS[] = {3, 5, 7, 9, 11, 13, 15, 17};
-constexpr u32 ASI_UNLIT_HIDDEN_STEPS[] = {1, 2, 4, 6, 8, 10, 12, 14, 16};
-constexpr u32 ASI_UNLIT_SHOWN[] = {3, 17};
+constexpr u32 ASI_LIT_SHOWN[] = {ASI_LIT_OVERLAY, ASI_NEEDLE_LIT, ASI_MAX_SPEED_LIT};
+constexpr u32 ASI_LIT_HIDDEN_STEPS[] = {ASI_NEEDLE_UNLIT,      ASI_WHITE_BUG3_UNLIT,  ASI_WHITE_BUG2_UNLIT,
+                                        ASI_WHITE_BUG1_UNLIT,  ASI_YELLOW_BUG3_UNLIT, ASI_YELLOW_BUG2_UNLIT,
+                                        ASI_YELLOW_BUG1_UNLIT, ASI_MAX_SPEED_UNLIT};
+constexpr u32 ASI_UNLIT_HIDDEN_STEPS[] = {ASI_LIT_OVERLAY,     ASI_NEEDLE_LIT,      ASI_WHITE_BUG3_LIT,
+                                          ASI_WHITE_BUG2_LIT,  ASI_WHITE_BUG1_LIT,  ASI_YELLOW_BUG3_LIT,
+                                          ASI_YELLOW_BUG2_LIT, ASI_YELLOW_BUG1_LIT, ASI_MAX_SPEED_LIT};
+constexpr u32 ASI_UNLIT_SHOWN[] = {ASI_NEEDLE_UNLIT, ASI_MAX_SPEED_UNLIT};
 
 struct BugNeedles {
     u32 shown[3];
     u32 hidden[3];
 };
+// By the selected bug, 0 for none.
 constexpr BugNeedles ASI_LIT_BUGS[] = {
-    {{4, 6, 8}, {10, 12, 14}},
-    {{14, 6, 4}, {12, 10, 8}},
-    {{12, 8, 4}, {6, 10, 14}},
-    {{10, 6, 8}, {4, 12, 14}},
+    {{ASI_WHITE_BUG3_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG1_LIT},
+     {ASI_YELLOW_BUG3_LIT, ASI_YELLOW_BUG2_LIT, ASI_YELLOW_BUG1_LIT}},
+    {{ASI_YELLOW_BUG1_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG3_LIT},
+     {ASI_YELLOW_BUG2_LIT, ASI_YELLOW_BUG3_LIT, ASI_WHITE_BUG1_LIT}},
+    {{ASI_YELLOW_BUG2_LIT, ASI_WHITE_BUG1_LIT, ASI_WHITE_BUG3_LIT},
+     {ASI_WHITE_BUG2_LIT, ASI_YELLOW_BUG3_LIT, ASI_YELLOW_BUG1_LIT}},
+    {{ASI_YELLOW_BUG3_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG1_LIT},
+     {ASI_WHITE_BUG3_LIT, ASI_YELLOW_BUG2_LIT, ASI_YELLOW_BUG1_LIT}},
 };
 constexpr BugNeedles ASI_UNLIT_BUGS[] = {
-    {{5, 7, 9}, {11, 13, 15}},
-    {{5, 7, 15}, {9, 13, 11}},
-    {{5, 9, 13}, {7, 15, 11}},
-    {{11, 7, 9}, {5, 13, 15}},
+    {{ASI_WHITE_BUG3_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_WHITE_BUG1_UNLIT},
+     {ASI_YELLOW_BUG3_UNLIT, ASI_YELLOW_BUG2_UNLIT, ASI_YELLOW_BUG1_UNLIT}},
+    {{ASI_WHITE_BUG3_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_YELLOW_BUG1_UNLIT},
+     {ASI_WHITE_BUG1_UNLIT, ASI_YELLOW_BUG2_UNLIT, ASI_YELLOW_BUG3_UNLIT}},
+    {{ASI_WHITE_BUG3_UNLIT, ASI_WHITE_BUG1_UNLIT, ASI_YELLOW_BUG2_UNLIT},
+     {ASI_WHITE_BUG2_UNLIT, ASI_YELLOW_BUG1_UNLIT, ASI_YELLOW_BUG3_UNLIT}},
+    {{ASI_YELLOW_BUG3_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_WHITE_BUG1_UNLIT},
+     {ASI_WHITE_BUG3_UNLIT, ASI_YELLOW_BUG2_UNLIT, ASI_YELLOW_BUG1_UNLIT}},
 };
 static_assert(std::size(ASI_LIT_BUGS) == ASI_LAST_BUG + 1 && std::size(ASI_UNLIT_BUGS) == ASI_LAST_BUG + 1);
 

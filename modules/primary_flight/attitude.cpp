@@ -13,6 +13,8 @@ void GAUGE_CALL att_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 // ---- element chain ---------------------------------------------------------------
 
+extern ElementChain<ATT_STEP_COUNT> att_chain;
+
 FailureRecord att_sprite_failures[] = {{4, 1, 0}, {8, 1, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint KNOB_POINTS[] = {
@@ -41,27 +43,29 @@ constexpr SpriteElement att_bank_pointer(u32 flags, ElementHeader** next) {
     return att_sprite(BITMAP_ATT_BANK_POINTER, flags, next, 0, 0.0, nullptr);
 }
 
-NeedleElement att_knob = needle_element(
-    element_header(ELEMENT_NEEDLE, BITMAP_ATT_KNOB, 236, 239, &attitude_header, nullptr, nullptr, 0x83, 30, 29), 0,
-    att_knob_table, att_knob_value);
-ElementHeader* after_symbol_unlit[] = {&att_knob.header, nullptr};
-IconElement att_symbol_unlit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_ATT_SYMBOL, 49, 49, &attitude_header, after_symbol_unlit, nullptr, 0x3));
-ElementHeader* after_bank_pointer_unlit[] = {&att_symbol_unlit.header, nullptr};
-SpriteElement att_bank_pointer_unlit = att_bank_pointer(0x3, after_bank_pointer_unlit);
-ElementHeader* after_ball_unlit[] = {&att_bank_pointer_unlit.header, nullptr};
-SpriteElement att_ball_unlit = att_ball(0x3, after_ball_unlit);
-ElementHeader* after_symbol_lit[] = {&att_ball_unlit.header, nullptr};
-IconElement att_symbol_lit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_ATT_SYMBOL, 49, 49, &attitude_header, after_symbol_lit, nullptr, 0x4003));
-ElementHeader* after_bank_pointer_lit[] = {&att_symbol_lit.header, nullptr};
-SpriteElement att_bank_pointer_lit = att_bank_pointer(0x4003, after_bank_pointer_lit);
-ElementHeader* after_ball_lit[] = {&att_bank_pointer_lit.header, nullptr};
-SpriteElement att_ball_lit = att_ball(0x4003, after_ball_lit);
-ElementHeader* after_face[] = {&att_ball_lit.header, nullptr};
-StaticElement att_face = static_element(
-    element_header(ELEMENT_STATIC, BITMAP_ATT_FACE, 0, 0, &attitude_header, after_face, nullptr, 0x3));
-ElementHeader* att_root_slot = &att_face.header;
+constexpr IconElement att_symbol(u32 flags, ElementHeader** next) {
+    return plain_icon(element_header(ELEMENT_ICON, BITMAP_ATT_SYMBOL, 49, 49, &attitude_header, next, nullptr, flags));
+}
+
+constinit StaticElement att_face = static_element(element_header(
+    ELEMENT_STATIC, BITMAP_ATT_FACE, 0, 0, &attitude_header, att_chain.after(ATT_FACE), nullptr, IMAGE_FLAGS_OVERLAY));
+constinit SpriteElement att_ball_lit = att_ball(IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_BALL_LIT));
+constinit SpriteElement att_bank_pointer_lit =
+    att_bank_pointer(IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_BANK_POINTER_LIT));
+constinit IconElement att_symbol_lit =
+    att_symbol(IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_SYMBOL_LIT));
+constinit SpriteElement att_ball_unlit = att_ball(IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_BALL_UNLIT));
+constinit SpriteElement att_bank_pointer_unlit =
+    att_bank_pointer(IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_BANK_POINTER_UNLIT));
+constinit IconElement att_symbol_unlit = att_symbol(IMAGE_FLAGS_OVERLAY, att_chain.after(ATT_SYMBOL_UNLIT));
+constinit NeedleElement att_knob =
+    needle_element(element_header(ELEMENT_NEEDLE, BITMAP_ATT_KNOB, 236, 239, &attitude_header,
+                                  att_chain.after(ATT_KNOB), nullptr, IMAGE_FLAGS_MOVING, 30, 29),
+                   0, att_knob_table, att_knob_value);
+
+constinit ElementChain<ATT_STEP_COUNT> att_chain =
+    element_chain(att_face, att_ball_lit, att_bank_pointer_lit, att_symbol_lit, att_ball_unlit,
+                  att_bank_pointer_unlit, att_symbol_unlit, att_knob);
 
 // ---- mouse areas -----------------------------------------------------------------
 
@@ -76,7 +80,8 @@ MouseRect att_mouse[] = {
 } // namespace
 
 GaugeHeader attitude_header = {
-    GAUGE_VERSION_700, "attitude", &att_root_slot, MODULE_LIFECYCLE, 0, 38, {}, att_mouse, att_gauge_callback, {},
+    GAUGE_VERSION_700,  "attitude", att_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, att_mouse,
+    att_gauge_callback, {},
 };
 
 namespace {
@@ -110,8 +115,8 @@ u32 GAUGE_CALL att_offset_decrease(u32, u32) {
     return 0;
 }
 
-constexpr u32 ATT_LIT_STEPS[] = {1, 2, 3};
-constexpr u32 ATT_UNLIT_STEPS[] = {4, 5, 6};
+constexpr u32 ATT_LIT_STEPS[] = {ATT_BALL_LIT, ATT_BANK_POINTER_LIT, ATT_SYMBOL_LIT};
+constexpr u32 ATT_UNLIT_STEPS[] = {ATT_BALL_UNLIT, ATT_BANK_POINTER_UNLIT, ATT_SYMBOL_UNLIT};
 
 void GAUGE_CALL att_gauge_callback(GaugeHeader* header, u32 service, u32) {
     if (service != SERVICE_UPDATE) return;

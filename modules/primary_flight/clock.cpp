@@ -14,6 +14,8 @@ void GAUGE_CALL clock_gauge_callback(GaugeHeader* header, u32 service, u32 extra
 
 // ---- element chain ---------------------------------------------------------------
 
+extern ElementChain<CLOCK_STEP_COUNT> clock_chain;
+
 FailureRecord clock_hand_failures[] = {{20, 2, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint HOUR_POINTS[] = {{0, 157, 40}, {11, 100, 57}};
@@ -25,41 +27,51 @@ CalibrationTable<2> clock_minute_table_unlit = calibration_table(SIXTY_POINTS);
 CalibrationTable<2> clock_second_table_lit = calibration_table(SIXTY_POINTS);
 CalibrationTable<2> clock_second_table_unlit = calibration_table(SIXTY_POINTS);
 
-// All hands turn about the dial centre and pivot on their bitmap's left edge.
-constexpr NeedleElement clock_hand(u32 bitmap, i32 pivot_y, u32 flags, ElementHeader** next,
-                                   CalibrationTable<2>& table, ValueCallback callback) {
-    return needle_element(element_header(ELEMENT_NEEDLE, bitmap, 154, 153, &clock_header, next, clock_hand_failures,
-                                         flags, 0, pivot_y),
-                          0, table, callback);
+// A hand: its bitmap, where it pivots on the bitmap's left edge, and what turns it. All
+// hands turn about the dial centre.
+struct Hand {
+    u32 bitmap;
+    i32 pivot_y;
+    ValueCallback callback;
+};
+constexpr Hand HOUR_HAND = {BITMAP_CLOCK_HOUR_HAND, 8, clock_hour_value};
+constexpr Hand MINUTE_HAND = {BITMAP_CLOCK_MINUTE_HAND, 5, clock_minute_value};
+constexpr Hand SECOND_HAND = {BITMAP_CLOCK_SECOND_HAND, 2, clock_second_value};
+
+constexpr NeedleElement clock_hand(const Hand& hand, u32 flags, ElementHeader** next, CalibrationTable<2>& table) {
+    return needle_element(element_header(ELEMENT_NEEDLE, hand.bitmap, 154, 153, &clock_header, next,
+                                         clock_hand_failures, flags, 0, hand.pivot_y),
+                          0, table, hand.callback);
 }
 
-NeedleElement clock_second_unlit =
-    clock_hand(BITMAP_CLOCK_SECOND_HAND, 2, 0x83, nullptr, clock_second_table_unlit, clock_second_value);
-ElementHeader* after_second_lit[] = {&clock_second_unlit.header, nullptr};
-NeedleElement clock_second_lit =
-    clock_hand(BITMAP_CLOCK_SECOND_HAND, 2, 0x40004083, after_second_lit, clock_second_table_lit, clock_second_value);
-ElementHeader* after_minute_unlit[] = {&clock_second_lit.header, nullptr};
-NeedleElement clock_minute_unlit =
-    clock_hand(BITMAP_CLOCK_MINUTE_HAND, 5, 0x83, after_minute_unlit, clock_minute_table_unlit, clock_minute_value);
-ElementHeader* after_minute_lit[] = {&clock_minute_unlit.header, nullptr};
-NeedleElement clock_minute_lit =
-    clock_hand(BITMAP_CLOCK_MINUTE_HAND, 5, 0x40004083, after_minute_lit, clock_minute_table_lit, clock_minute_value);
-ElementHeader* after_hour_unlit[] = {&clock_minute_lit.header, nullptr};
-NeedleElement clock_hour_unlit =
-    clock_hand(BITMAP_CLOCK_HOUR_HAND, 8, 0x83, after_hour_unlit, clock_hour_table_unlit, clock_hour_value);
-ElementHeader* after_hour_lit[] = {&clock_hour_unlit.header, nullptr};
-NeedleElement clock_hour_lit =
-    clock_hand(BITMAP_CLOCK_HOUR_HAND, 8, 0x40004083, after_hour_lit, clock_hour_table_lit, clock_hour_value);
-ElementHeader* after_overlay_unlit[] = {&clock_hour_lit.header, nullptr};
-IconElement clock_overlay_unlit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_CLOCK_OVERLAY, 0, 0, &clock_header, after_overlay_unlit, nullptr, 0x3));
-ElementHeader* after_overlay_lit[] = {&clock_overlay_unlit.header, nullptr};
-IconElement clock_overlay_lit = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_CLOCK_OVERLAY, 0, 0, &clock_header, after_overlay_lit, nullptr, 0x40004003));
-ElementHeader* after_face[] = {&clock_overlay_lit.header, nullptr};
-StaticElement clock_face =
-    static_element(element_header(ELEMENT_STATIC, BITMAP_CLOCK_FACE, 0, 0, &clock_header, after_face, nullptr, 0x1));
-ElementHeader* clock_root_slot = &clock_face.header;
+constexpr IconElement clock_overlay(u32 flags, ElementHeader** next) {
+    return plain_icon(element_header(ELEMENT_ICON, BITMAP_CLOCK_OVERLAY, 0, 0, &clock_header, next, nullptr, flags));
+}
+
+constexpr u32 CLOCK_HAND_LIT_FLAGS = IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING; // lit copies start hidden
+
+constinit StaticElement clock_face =
+    static_element(element_header(ELEMENT_STATIC, BITMAP_CLOCK_FACE, 0, 0, &clock_header, clock_chain.after(CLOCK_FACE),
+                                  nullptr, IMAGE_FLAG_TRANSPARENT));
+constinit IconElement clock_overlay_lit =
+    clock_overlay(IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, clock_chain.after(CLOCK_OVERLAY_LIT));
+constinit IconElement clock_overlay_unlit = clock_overlay(IMAGE_FLAGS_OVERLAY, clock_chain.after(CLOCK_OVERLAY_UNLIT));
+constinit NeedleElement clock_hour_lit =
+    clock_hand(HOUR_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_HOUR_LIT), clock_hour_table_lit);
+constinit NeedleElement clock_hour_unlit =
+    clock_hand(HOUR_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_HOUR_UNLIT), clock_hour_table_unlit);
+constinit NeedleElement clock_minute_lit =
+    clock_hand(MINUTE_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_MINUTE_LIT), clock_minute_table_lit);
+constinit NeedleElement clock_minute_unlit =
+    clock_hand(MINUTE_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_MINUTE_UNLIT), clock_minute_table_unlit);
+constinit NeedleElement clock_second_lit =
+    clock_hand(SECOND_HAND, CLOCK_HAND_LIT_FLAGS, clock_chain.after(CLOCK_SECOND_LIT), clock_second_table_lit);
+constinit NeedleElement clock_second_unlit =
+    clock_hand(SECOND_HAND, IMAGE_FLAGS_MOVING, clock_chain.after(CLOCK_SECOND_UNLIT), clock_second_table_unlit);
+
+constinit ElementChain<CLOCK_STEP_COUNT> clock_chain =
+    element_chain(clock_face, clock_overlay_lit, clock_overlay_unlit, clock_hour_lit, clock_hour_unlit,
+                  clock_minute_lit, clock_minute_unlit, clock_second_lit, clock_second_unlit);
 
 // ---- mouse areas -----------------------------------------------------------------
 
@@ -76,7 +88,8 @@ MouseRect clock_mouse[] = {
 } // namespace
 
 GaugeHeader clock_header = {
-    GAUGE_VERSION_700, "clock", &clock_root_slot, MODULE_LIFECYCLE, 0, 38, {}, clock_mouse, clock_gauge_callback, {},
+    GAUGE_VERSION_700,    "clock", clock_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, clock_mouse,
+    clock_gauge_callback, {},
 };
 
 namespace {
@@ -120,8 +133,8 @@ u32 GAUGE_CALL clock_set_forward(u32, u32) {
     return 0;
 }
 
-constexpr u32 CLOCK_LIT_STEPS[] = {1, 3, 5, 7};
-constexpr u32 CLOCK_UNLIT_STEPS[] = {2, 4, 6, 8};
+constexpr u32 CLOCK_LIT_STEPS[] = {CLOCK_OVERLAY_LIT, CLOCK_HOUR_LIT, CLOCK_MINUTE_LIT, CLOCK_SECOND_LIT};
+constexpr u32 CLOCK_UNLIT_STEPS[] = {CLOCK_OVERLAY_UNLIT, CLOCK_HOUR_UNLIT, CLOCK_MINUTE_UNLIT, CLOCK_SECOND_UNLIT};
 
 void GAUGE_CALL clock_gauge_callback(GaugeHeader* header, u32 service, u32) {
     if (service != SERVICE_UPDATE) return;

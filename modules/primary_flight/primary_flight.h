@@ -3,6 +3,9 @@
 // gauge callback uses, and builders that keep the element records short.
 #pragma once
 
+#include "primary_flight_steps.h"
+
+#include "element_chain.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "primary_flight_bitmaps.h"

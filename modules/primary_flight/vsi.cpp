@@ -4,17 +4,13 @@
 
 namespace {
 
-// Chain steps.
-constexpr u32 VSI_LIT_OVERLAY = 1;
-constexpr u32 VSI_NEEDLE_LIT = 2;
-constexpr u32 VSI_NEEDLE_UNLIT = 3;
-constexpr u32 VSI_CRACKED_DIAL = 4;
-
 f64 GAUGE_CALL vsi_needle_value(ElementHeader* element);
 u32 GAUGE_CALL vsi_face_click(u32, u32);
 void GAUGE_CALL vsi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 // ---- element chain ---------------------------------------------------------------
+
+extern ElementChain<VSI_STEP_COUNT> vsi_chain;
 
 FailureRecord vsi_failures[] = {{20, 2, 0}, {0, 0, 0}};
 
@@ -28,28 +24,26 @@ constexpr CalibrationPoint VERTICAL_SPEED_POINTS[] = {
 CalibrationTable<23> vsi_table_lit = calibration_table(VERTICAL_SPEED_POINTS);
 CalibrationTable<23> vsi_table_unlit = calibration_table(VERTICAL_SPEED_POINTS);
 
-IconElement vsi_cracked_dial = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_VSI_CRACKED_DIAL, 26, 28, &vsi_header, nullptr, nullptr, 0x40000003));
-ElementHeader* after_needle_unlit[] = {&vsi_cracked_dial.header, nullptr};
-
-NeedleElement vsi_needle_unlit = needle_element(
-    element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header, after_needle_unlit, vsi_failures, 0x83,
-                   26, 16),
-    VAR_VERTICAL_SPEED, vsi_table_unlit, vsi_needle_value);
-ElementHeader* after_needle_lit[] = {&vsi_needle_unlit.header, nullptr};
-
-NeedleElement vsi_needle_lit = needle_element(
-    element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header, after_needle_lit, vsi_failures, 0x4083,
-                   26, 16),
+constinit StaticElement vsi_face = static_element(element_header(
+    ELEMENT_STATIC, BITMAP_VSI_FACE, 0, 0, &vsi_header, vsi_chain.after(VSI_FACE), vsi_failures, IMAGE_FLAGS_OVERLAY));
+constinit IconElement vsi_lit_overlay =
+    plain_icon(element_header(ELEMENT_ICON, BITMAP_VSI_LIT_OVERLAY, 26, 28, &vsi_header,
+                              vsi_chain.after(VSI_LIT_OVERLAY), vsi_failures, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY));
+constinit NeedleElement vsi_needle_lit = needle_element(
+    element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header, vsi_chain.after(VSI_NEEDLE_LIT),
+                   vsi_failures, IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, 26, 16),
     VAR_VERTICAL_SPEED, vsi_table_lit, vsi_needle_value);
-ElementHeader* after_lit_overlay[] = {&vsi_needle_lit.header, nullptr};
+constinit NeedleElement vsi_needle_unlit =
+    needle_element(element_header(ELEMENT_NEEDLE, BITMAP_VSI_NEEDLE, 161, 161, &vsi_header,
+                                  vsi_chain.after(VSI_NEEDLE_UNLIT), vsi_failures, IMAGE_FLAGS_MOVING, 26, 16),
+                   VAR_VERTICAL_SPEED, vsi_table_unlit, vsi_needle_value);
+constinit IconElement vsi_cracked_dial =
+    plain_icon(element_header(ELEMENT_ICON, BITMAP_VSI_CRACKED_DIAL, 26, 28, &vsi_header,
+                              vsi_chain.after(VSI_CRACKED_DIAL), nullptr, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_OVERLAY));
 
-IconElement vsi_lit_overlay = plain_icon(
-    element_header(ELEMENT_ICON, BITMAP_VSI_LIT_OVERLAY, 26, 28, &vsi_header, after_lit_overlay, vsi_failures, 0x4003));
-ElementHeader* after_face[] = {&vsi_lit_overlay.header, nullptr};
-
-StaticElement vsi_face =
-    static_element(element_header(ELEMENT_STATIC, BITMAP_VSI_FACE, 0, 0, &vsi_header, after_face, vsi_failures, 0x3));
+// The host reads the root from vsi_root_slot, not from the chain's own slot.
+constinit ElementChain<VSI_STEP_COUNT> vsi_chain =
+    element_chain(vsi_face, vsi_lit_overlay, vsi_needle_lit, vsi_needle_unlit, vsi_cracked_dial);
 
 // ---- mouse areas -----------------------------------------------------------------
 

@@ -29,8 +29,8 @@ u32 GAUGE_CALL dh_decrease(u32, u32);
 extern GaugeHeader610 radio_altimeter_header;
 #define RADIO_ALTIMETER_GAUGE reinterpret_cast<GaugeHeader*>(&radio_altimeter_header)
 
-constexpr u32 IMAGE_FLAGS_FACE = 0x4001;
-constexpr u32 IMAGE_FLAGS_PARTS = 0x4003;
+constexpr u32 IMAGE_FLAGS_FACE = IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT;
+constexpr u32 IMAGE_FLAGS_PARTS = IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY;
 constexpr u32 NEEDLE_LEGACY_WORDS[2] = {15, 52};
 constexpr i32 POINTER_MAX_DEGREES_PER_TICK = 6;
 constexpr i32 MARKER_MAX_DEGREES_PER_TICK = 0;

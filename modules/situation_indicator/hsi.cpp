@@ -9,6 +9,9 @@
 // unlit copy; the gauge callback shows the copy that matches the panel lights. The host
 // turns the needles and sprites by angles the gauge callback computes; the value
 // callbacks hand those over.
+#include "hsi.h"
+
+#include "element_chain.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "simvars.h"
@@ -18,49 +21,16 @@
 #include <cstdint>
 #include <initializer_list>
 
-// ---- element chain, leaf first ------------------------------------------------------
+// ---- element chain, root first ------------------------------------------------------
 
 extern GaugeHeader hsi_header;
+extern ElementChain<HSI_STEP_COUNT> hsi_chain;
 f64 GAUGE_CALL hsi_card_value(ElementHeader* element);
 f64 GAUGE_CALL hsi_bug_value(ElementHeader* element);
 f64 GAUGE_CALL hsi_course_value(ElementHeader* element);
 f64 GAUGE_CALL hsi_deviation_value(ElementHeader* element);
 f64 GAUGE_CALL hsi_bug_readout(ElementHeader* element);
 f64 GAUGE_CALL hsi_course_readout(ElementHeader* element);
-
-// Chain steps, root first, as the gauge callback shows and hides them.
-enum HsiStep : u32 {
-    STEP_FACE,
-    STEP_INDEX_MARKS_LIT,
-    STEP_GLIDESLOPE_SCALE_LIT,
-    STEP_GLIDESLOPE_SCALE,
-    STEP_GLIDESLOPE_POINTER_LIT,
-    STEP_GLIDESLOPE_POINTER,
-    STEP_CARD_LIT,
-    STEP_CARD,
-    STEP_HEADING_BUG_LIT,
-    STEP_HEADING_BUG,
-    STEP_COURSE_POINTER_LIT,
-    STEP_COURSE_POINTER,
-    STEP_FROM_LIT,
-    STEP_TO_LIT,
-    STEP_NO_TO_FROM_LIT,
-    STEP_FROM,
-    STEP_TO,
-    STEP_NO_TO_FROM,
-    STEP_DEVIATION_BAR_LIT,
-    STEP_DEVIATION_BAR,
-    STEP_AIRCRAFT_LIT,
-    STEP_AIRCRAFT,
-    STEP_HEADING_FLAG_LIT,
-    STEP_HEADING_FLAG,
-    STEP_GLIDESLOPE_FLAG_LIT,
-    STEP_GLIDESLOPE_FLAG,
-    STEP_LUBBER_LINE_LIT,
-    STEP_LUBBER_LINE,
-    STEP_COURSE_READOUT,
-    STEP_BUG_READOUT,
-};
 
 FailureRecord hsi_electrics_failures[] = {{20, 1, 0}, {0, 0, 0}};
 FailureRecord hsi_card_failures[] = {{11, 1, 0}, {20, 1, 0}, {0, 0, 0}};
@@ -79,13 +49,12 @@ constexpr u32 READOUT_HIGHLIGHT_COLOUR = 0x00FFFF;
 constexpr u32 READOUT_LEFT = DT_SINGLELINE | DT_VCENTER;
 constexpr u32 READOUT_CENTRED = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
 
-// Record builders for elements that differ only in place, picture or flags. Image-flag
-// bits other than lit and hidden (0x1, 0x2, 0x4, 0x80) are the host's, passed as data.
+// Record builders for elements that differ only in place, picture or flags.
 
 constexpr StringElement readout(i32 x, u32 text_format, ValueCallback callback, ElementHeader** next) {
     return {
         {ELEMENT_STRING, BITMAP_NONE, x, 20, 0, 0, 0, 0, &hsi_header, nullptr, next, hsi_electrics_failures,
-         0x7, 0, 0},
+         IMAGE_FLAGS_OVERLAY | IMAGE_FLAG_BRIGHT, 0, 0},
         {{VAR_AIRSPEED, nullptr, 0, 0, 0}, NO_VARIABLE, NO_VARIABLE}, {}, nullptr, 0, 60, 25, {},
         READOUT_TEXT_COLOUR, 0x000000, READOUT_HIGHLIGHT_COLOUR, {},
         "COURIER_NEW", 400, 1, text_format, 4, {}, callback,
@@ -151,123 +120,97 @@ constexpr SliderElement glideslope_pointer(u32 image_flags, ElementHeader** next
     };
 }
 
-constinit StringElement hsi_bug_readout_element = readout(45, READOUT_CENTRED, hsi_bug_readout, nullptr);
-ElementHeader* hsi_bug_readout_next[] = {&hsi_bug_readout_element.header, nullptr};
-
-constinit StringElement hsi_course_readout_element =
-    readout(195, READOUT_LEFT, hsi_course_readout, hsi_bug_readout_next);
-ElementHeader* hsi_course_readout_next[] = {&hsi_course_readout_element.header, nullptr};
-
-constinit IconElement hsi_lubber_line = picture(BITMAP_LUBBER_LINE, 146, 25, 0x1, hsi_course_readout_next);
-ElementHeader* hsi_lubber_line_next[] = {&hsi_lubber_line.header, nullptr};
-
-constinit IconElement hsi_lubber_line_lit =
-    picture(BITMAP_LUBBER_LINE, 146, 25, IMAGE_FLAG_LIT | 0x1, hsi_lubber_line_next);
-ElementHeader* hsi_lubber_line_lit_next[] = {&hsi_lubber_line_lit.header, nullptr};
-
-// The glideslope flag drops over the glideslope scale.
-constinit IconElement hsi_glideslope_flag =
-    picture(BITMAP_GLIDESLOPE_FLAG, 22, 92, 0x3, hsi_lubber_line_lit_next);
-ElementHeader* hsi_glideslope_flag_next[] = {&hsi_glideslope_flag.header, nullptr};
-
-constinit IconElement hsi_glideslope_flag_lit =
-    picture(BITMAP_GLIDESLOPE_FLAG, 22, 92, IMAGE_FLAG_LIT | 0x3, hsi_glideslope_flag_next);
-ElementHeader* hsi_glideslope_flag_lit_next[] = {&hsi_glideslope_flag_lit.header, nullptr};
-
-constinit IconElement hsi_heading_flag =
-    picture(BITMAP_HEADING_FLAG, 256, 92, 0x3, hsi_glideslope_flag_lit_next);
-ElementHeader* hsi_heading_flag_next[] = {&hsi_heading_flag.header, nullptr};
-
-constinit IconElement hsi_heading_flag_lit =
-    picture(BITMAP_HEADING_FLAG, 256, 92, IMAGE_FLAG_LIT | 0x3, hsi_heading_flag_next);
-ElementHeader* hsi_heading_flag_lit_next[] = {&hsi_heading_flag_lit.header, nullptr};
-
-constinit IconElement hsi_aircraft = picture(BITMAP_AIRCRAFT, 43, 41, 0x3, hsi_heading_flag_lit_next);
-ElementHeader* hsi_aircraft_next[] = {&hsi_aircraft.header, nullptr};
-
-constinit IconElement hsi_aircraft_lit =
-    picture(BITMAP_AIRCRAFT, 43, 41, IMAGE_FLAG_LIT | 0x3, hsi_aircraft_next);
-ElementHeader* hsi_aircraft_lit_next[] = {&hsi_aircraft_lit.header, nullptr};
-
-constinit SpriteElement hsi_deviation_bar = deviation_bar(0x83, hsi_aircraft_lit_next);
-ElementHeader* hsi_deviation_bar_next[] = {&hsi_deviation_bar.header, nullptr};
-
-constinit SpriteElement hsi_deviation_bar_lit = deviation_bar(IMAGE_FLAG_LIT | 0x83, hsi_deviation_bar_next);
-ElementHeader* hsi_deviation_bar_lit_next[] = {&hsi_deviation_bar_lit.header, nullptr};
-
-// The TO/FROM sprites: the unlit stripes start in view, every other one hidden.
-constinit SpriteElement hsi_no_to_from = course_sprite(BITMAP_NO_TO_FROM, 0x83, hsi_deviation_bar_lit_next);
-ElementHeader* hsi_no_to_from_next[] = {&hsi_no_to_from.header, nullptr};
-
-constinit SpriteElement hsi_to = course_sprite(BITMAP_TO, IMAGE_FLAG_HIDDEN | 0x83, hsi_no_to_from_next);
-ElementHeader* hsi_to_next[] = {&hsi_to.header, nullptr};
-
-constinit SpriteElement hsi_from = course_sprite(BITMAP_FROM, IMAGE_FLAG_HIDDEN | 0x83, hsi_to_next);
-ElementHeader* hsi_from_next[] = {&hsi_from.header, nullptr};
-
-constinit SpriteElement hsi_no_to_from_lit =
-    course_sprite(BITMAP_NO_TO_FROM, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x83, hsi_from_next);
-ElementHeader* hsi_no_to_from_lit_next[] = {&hsi_no_to_from_lit.header, nullptr};
-
-constinit SpriteElement hsi_to_lit =
-    course_sprite(BITMAP_TO, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x83, hsi_no_to_from_lit_next);
-ElementHeader* hsi_to_lit_next[] = {&hsi_to_lit.header, nullptr};
-
-constinit SpriteElement hsi_from_lit =
-    course_sprite(BITMAP_FROM, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x83, hsi_to_lit_next);
-ElementHeader* hsi_from_lit_next[] = {&hsi_from_lit.header, nullptr};
-
-constinit NeedleElement hsi_course_pointer = needle(BITMAP_COURSE_POINTER, 148, 148, 60, 83, 0x83,
-                                                    hsi_nav_receiver_failures, hsi_course_value, hsi_from_lit_next);
-ElementHeader* hsi_course_pointer_next[] = {&hsi_course_pointer.header, nullptr};
-
-constinit NeedleElement hsi_course_pointer_lit =
-    needle(BITMAP_COURSE_POINTER, 148, 148, 60, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x83,
-           hsi_nav_receiver_failures, hsi_course_value, hsi_course_pointer_next);
-ElementHeader* hsi_course_pointer_lit_next[] = {&hsi_course_pointer_lit.header, nullptr};
-
-// The unlit bug sits one pixel left of the lit one, as the artwork was drawn.
-constinit NeedleElement hsi_heading_bug_needle = needle(BITMAP_HEADING_BUG, 148, 151, 7, 104, 0x83, nullptr,
-                                                        hsi_bug_value, hsi_course_pointer_lit_next);
-ElementHeader* hsi_heading_bug_needle_next[] = {&hsi_heading_bug_needle.header, nullptr};
-
-constinit NeedleElement hsi_heading_bug_needle_lit =
-    needle(BITMAP_HEADING_BUG, 149, 151, 7, 104, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x83, nullptr,
-           hsi_bug_value, hsi_heading_bug_needle_next);
-ElementHeader* hsi_heading_bug_needle_lit_next[] = {&hsi_heading_bug_needle_lit.header, nullptr};
-
-constinit SpriteElement hsi_card = compass_card(0x83, hsi_heading_bug_needle_lit_next);
-ElementHeader* hsi_card_next[] = {&hsi_card.header, nullptr};
-
-constinit SpriteElement hsi_card_lit = compass_card(IMAGE_FLAG_LIT | 0x83, hsi_card_next);
-ElementHeader* hsi_card_lit_next[] = {&hsi_card_lit.header, nullptr};
-
-constinit SliderElement hsi_glideslope_pointer = glideslope_pointer(0x83, hsi_card_lit_next);
-ElementHeader* hsi_glideslope_pointer_next[] = {&hsi_glideslope_pointer.header, nullptr};
-
-constinit SliderElement hsi_glideslope_pointer_lit =
-    glideslope_pointer(IMAGE_FLAG_LIT | 0x83, hsi_glideslope_pointer_next);
-ElementHeader* hsi_glideslope_pointer_lit_next[] = {&hsi_glideslope_pointer_lit.header, nullptr};
-
-constinit IconElement hsi_glideslope_scale =
-    picture(BITMAP_GLIDESLOPE_SCALE, 22, 92, 0x1, hsi_glideslope_pointer_lit_next);
-ElementHeader* hsi_glideslope_scale_next[] = {&hsi_glideslope_scale.header, nullptr};
-
-constinit IconElement hsi_glideslope_scale_lit =
-    picture(BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_LIT | 0x1, hsi_glideslope_scale_next);
-ElementHeader* hsi_glideslope_scale_lit_next[] = {&hsi_glideslope_scale_lit.header, nullptr};
-
-// The face carries the unlit index marks; their lit copy has no unlit twin.
-constinit IconElement hsi_index_marks_lit = picture(
-    BITMAP_INDEX_MARKS_LIT, 42, 39, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | 0x3, hsi_glideslope_scale_lit_next);
-ElementHeader* hsi_index_marks_lit_next[] = {&hsi_index_marks_lit.header, nullptr};
-
-StaticElement hsi_face = {
-    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, &hsi_header, nullptr, hsi_index_marks_lit_next, nullptr,
-     0x3, 0, 0},
+constinit StaticElement hsi_face = {
+    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, &hsi_header, nullptr, hsi_chain.after(STEP_FACE), nullptr,
+     IMAGE_FLAGS_OVERLAY, 0, 0},
     {},
 };
-ElementHeader* hsi_root_slot[] = {&hsi_face.header, nullptr};
+
+// The face carries the unlit index marks; their lit copy has no unlit twin.
+constinit IconElement hsi_index_marks_lit =
+    picture(BITMAP_INDEX_MARKS_LIT, 42, 39, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+            hsi_chain.after(STEP_INDEX_MARKS_LIT));
+
+constinit IconElement hsi_glideslope_scale_lit =
+    picture(BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT,
+            hsi_chain.after(STEP_GLIDESLOPE_SCALE_LIT));
+constinit IconElement hsi_glideslope_scale =
+    picture(BITMAP_GLIDESLOPE_SCALE, 22, 92, IMAGE_FLAG_TRANSPARENT, hsi_chain.after(STEP_GLIDESLOPE_SCALE));
+
+constinit SliderElement hsi_glideslope_pointer_lit =
+    glideslope_pointer(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_GLIDESLOPE_POINTER_LIT));
+constinit SliderElement hsi_glideslope_pointer =
+    glideslope_pointer(IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_GLIDESLOPE_POINTER));
+
+constinit SpriteElement hsi_card_lit =
+    compass_card(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_CARD_LIT));
+constinit SpriteElement hsi_card = compass_card(IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_CARD));
+
+// The unlit bug sits one pixel left of the lit one, as the artwork was drawn.
+constinit NeedleElement hsi_heading_bug_needle_lit =
+    needle(BITMAP_HEADING_BUG, 149, 151, 7, 104, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, nullptr,
+           hsi_bug_value, hsi_chain.after(STEP_HEADING_BUG_LIT));
+constinit NeedleElement hsi_heading_bug_needle = needle(BITMAP_HEADING_BUG, 148, 151, 7, 104, IMAGE_FLAGS_MOVING,
+                                                        nullptr, hsi_bug_value, hsi_chain.after(STEP_HEADING_BUG));
+
+constinit NeedleElement hsi_course_pointer_lit =
+    needle(BITMAP_COURSE_POINTER, 148, 148, 60, 83, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING,
+           hsi_nav_receiver_failures, hsi_course_value, hsi_chain.after(STEP_COURSE_POINTER_LIT));
+constinit NeedleElement hsi_course_pointer =
+    needle(BITMAP_COURSE_POINTER, 148, 148, 60, 83, IMAGE_FLAGS_MOVING, hsi_nav_receiver_failures, hsi_course_value,
+           hsi_chain.after(STEP_COURSE_POINTER));
+
+// The TO/FROM sprites: the unlit stripes start in view, every other one hidden.
+constinit SpriteElement hsi_from_lit = course_sprite(
+    BITMAP_FROM, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_FROM_LIT));
+constinit SpriteElement hsi_to_lit =
+    course_sprite(BITMAP_TO, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_TO_LIT));
+constinit SpriteElement hsi_no_to_from_lit = course_sprite(
+    BITMAP_NO_TO_FROM, IMAGE_FLAG_HIDDEN | IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_NO_TO_FROM_LIT));
+constinit SpriteElement hsi_from =
+    course_sprite(BITMAP_FROM, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_FROM));
+constinit SpriteElement hsi_to =
+    course_sprite(BITMAP_TO, IMAGE_FLAG_HIDDEN | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_TO));
+constinit SpriteElement hsi_no_to_from =
+    course_sprite(BITMAP_NO_TO_FROM, IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_NO_TO_FROM));
+
+constinit SpriteElement hsi_deviation_bar_lit =
+    deviation_bar(IMAGE_FLAG_LIT | IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_DEVIATION_BAR_LIT));
+constinit SpriteElement hsi_deviation_bar = deviation_bar(IMAGE_FLAGS_MOVING, hsi_chain.after(STEP_DEVIATION_BAR));
+
+constinit IconElement hsi_aircraft_lit =
+    picture(BITMAP_AIRCRAFT, 43, 41, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, hsi_chain.after(STEP_AIRCRAFT_LIT));
+constinit IconElement hsi_aircraft =
+    picture(BITMAP_AIRCRAFT, 43, 41, IMAGE_FLAGS_OVERLAY, hsi_chain.after(STEP_AIRCRAFT));
+
+constinit IconElement hsi_heading_flag_lit = picture(BITMAP_HEADING_FLAG, 256, 92, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY,
+                                                     hsi_chain.after(STEP_HEADING_FLAG_LIT));
+constinit IconElement hsi_heading_flag =
+    picture(BITMAP_HEADING_FLAG, 256, 92, IMAGE_FLAGS_OVERLAY, hsi_chain.after(STEP_HEADING_FLAG));
+
+// The glideslope flag drops over the glideslope scale.
+constinit IconElement hsi_glideslope_flag_lit = picture(
+    BITMAP_GLIDESLOPE_FLAG, 22, 92, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, hsi_chain.after(STEP_GLIDESLOPE_FLAG_LIT));
+constinit IconElement hsi_glideslope_flag =
+    picture(BITMAP_GLIDESLOPE_FLAG, 22, 92, IMAGE_FLAGS_OVERLAY, hsi_chain.after(STEP_GLIDESLOPE_FLAG));
+
+constinit IconElement hsi_lubber_line_lit = picture(
+    BITMAP_LUBBER_LINE, 146, 25, IMAGE_FLAG_LIT | IMAGE_FLAG_TRANSPARENT, hsi_chain.after(STEP_LUBBER_LINE_LIT));
+constinit IconElement hsi_lubber_line =
+    picture(BITMAP_LUBBER_LINE, 146, 25, IMAGE_FLAG_TRANSPARENT, hsi_chain.after(STEP_LUBBER_LINE));
+
+constinit StringElement hsi_course_readout_element =
+    readout(195, READOUT_LEFT, hsi_course_readout, hsi_chain.after(STEP_COURSE_READOUT));
+constinit StringElement hsi_bug_readout_element =
+    readout(45, READOUT_CENTRED, hsi_bug_readout, hsi_chain.after(STEP_BUG_READOUT));
+
+constinit ElementChain<HSI_STEP_COUNT> hsi_chain = element_chain(
+    hsi_face, hsi_index_marks_lit, hsi_glideslope_scale_lit, hsi_glideslope_scale, hsi_glideslope_pointer_lit,
+    hsi_glideslope_pointer, hsi_card_lit, hsi_card, hsi_heading_bug_needle_lit, hsi_heading_bug_needle,
+    hsi_course_pointer_lit, hsi_course_pointer, hsi_from_lit, hsi_to_lit, hsi_no_to_from_lit, hsi_from, hsi_to,
+    hsi_no_to_from, hsi_deviation_bar_lit, hsi_deviation_bar, hsi_aircraft_lit, hsi_aircraft, hsi_heading_flag_lit,
+    hsi_heading_flag, hsi_glideslope_flag_lit, hsi_glideslope_flag, hsi_lubber_line_lit, hsi_lubber_line,
+    hsi_course_readout_element, hsi_bug_readout_element);
 
 // ---- mouse areas: the two knobs' halves and the readout switch ------------------------
 
@@ -295,7 +238,7 @@ MouseRect hsi_mouse[] = {
 void GAUGE_CALL hsi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 GaugeHeader hsi_header = {
-    GAUGE_VERSION_700, "pln6", hsi_root_slot, MODULE_LIFECYCLE, 0, 38, {}, hsi_mouse, hsi_gauge_callback, {},
+    GAUGE_VERSION_700, "pln6", hsi_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, hsi_mouse, hsi_gauge_callback, {},
 };
 
 LinkageRecord Linkage = {MODULE_ID, module_nothing, module_nothing, {0, 0, 0}, {&hsi_header, nullptr}};

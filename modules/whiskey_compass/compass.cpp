@@ -2,20 +2,19 @@
 // window so that the heading under the lubber line follows the compass heading. The card
 // and the face exist as unlit and lit copies; the gauge callback shows the copies that
 // match the panel lights.
+#include "compass.h"
+
+#include "element_chain.h"
 #include "panel_services.h"
 #include "simvars.h"
 #include "whiskey_compass_bitmaps.h"
 
-// ---- element chain, leaf first ------------------------------------------------------
+// ---- element chain, root first ------------------------------------------------------
 
 extern GaugeHeader compass_header;
+extern ElementChain<COMPASS_STEP_COUNT> compass_chain;
 f64 GAUGE_CALL compass_card_value(ElementHeader* element);
 f64 GAUGE_CALL compass_hold_value(ElementHeader* element);
-
-// Chain steps the gauge callback shows and hides.
-constexpr u32 STEP_LIT_FACE = 1;
-constexpr u32 STEP_LIT_CARD = 2;
-constexpr u32 STEP_CARD = 3;
 
 // The strip's window spans 360 - heading along x; y has no variable and a constant
 // callback over an empty range, so the strip never moves vertically.
@@ -34,24 +33,24 @@ constexpr MovingElement compass_card(u32 image_flags, ElementHeader** next) {
     };
 }
 
-constinit MovingElement compass_card_unlit = compass_card(0x3, nullptr);
-ElementHeader* compass_card_unlit_next[] = {&compass_card_unlit.header, nullptr};
-
-constinit MovingElement compass_card_lit = compass_card(IMAGE_FLAG_LIT | 0x3, compass_card_unlit_next);
-ElementHeader* compass_card_lit_next[] = {&compass_card_lit.header, nullptr};
-
-IconElement compass_lit_face = {
-    {ELEMENT_ICON, BITMAP_LIT_FACE, 0, 0, 0, 0, 0, 0, &compass_header, nullptr, compass_card_lit_next, nullptr,
-     IMAGE_FLAG_LIT | 0x3, 0, 0},
-    {0, nullptr, 0, 0, 0}, {}, 1, {}, nullptr,
-};
-ElementHeader* compass_lit_face_next[] = {&compass_lit_face.header, nullptr};
-
-StaticElement compass_face = {
-    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, &compass_header, nullptr, compass_lit_face_next, nullptr, 0x1, 0, 0},
+constinit StaticElement compass_face = {
+    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, &compass_header, nullptr, compass_chain.after(STEP_FACE), nullptr,
+     IMAGE_FLAG_TRANSPARENT, 0, 0},
     {},
 };
-ElementHeader* compass_root_slot[] = {&compass_face.header, nullptr};
+
+constinit IconElement compass_lit_face = {
+    {ELEMENT_ICON, BITMAP_LIT_FACE, 0, 0, 0, 0, 0, 0, &compass_header, nullptr, compass_chain.after(STEP_LIT_FACE),
+     nullptr, IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, 0, 0},
+    {0, nullptr, 0, 0, 0}, {}, 1, {}, nullptr,
+};
+
+constinit MovingElement compass_card_lit =
+    compass_card(IMAGE_FLAG_LIT | IMAGE_FLAGS_OVERLAY, compass_chain.after(STEP_LIT_CARD));
+constinit MovingElement compass_card_unlit = compass_card(IMAGE_FLAGS_OVERLAY, compass_chain.after(STEP_CARD));
+
+constinit ElementChain<COMPASS_STEP_COUNT> compass_chain =
+    element_chain(compass_face, compass_lit_face, compass_card_lit, compass_card_unlit);
 
 // ---- mouse areas: none of its own, one whole-face parent ------------------------------
 
@@ -62,7 +61,7 @@ MouseRect compass_mouse[] = {mouse_parent(0, 0, 0, 0, CURSOR_NONE, 0), mouse_par
 void GAUGE_CALL compass_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 GaugeHeader compass_header = {
-    GAUGE_VERSION_700, "magrel", compass_root_slot, MODULE_LIFECYCLE, 0, 38, {}, compass_mouse,
+    GAUGE_VERSION_700, "magrel", compass_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, compass_mouse,
     compass_gauge_callback, {},
 };
 

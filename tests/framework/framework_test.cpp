@@ -1,5 +1,6 @@
 // The records' support code in isolation: a recording service table stands in for the
 // host, and this program plays a two-gauge module.
+#include "element_chain.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "simvars.h"
@@ -15,15 +16,22 @@ namespace {
 // ---- a two-gauge module for the lifecycle routines -----------------------------------
 
 StaticElement second_face = {{ELEMENT_STATIC, 0x2000, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 1, 0, 0}, {}};
-IconElement third = {{ELEMENT_ICON, 0x1300, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0x10, 0, 0}, {}, {}, 1, {}, nullptr};
-ElementHeader* second_next[] = {&third.header, nullptr};
-IconElement second = {{ELEMENT_ICON, 0x1200, 0, 0, 0, 0, 0, 0, nullptr, nullptr, second_next, nullptr, 0x20, 0, 0}, {}, {}, 1, {}, nullptr};
-ElementHeader* first_next[] = {&second.header, nullptr};
-StaticElement first_face = {{ELEMENT_STATIC, 0x1000, 0, 0, 0, 0, 0, 0, nullptr, nullptr, first_next, nullptr, 1, 0, 0}, {}};
 
-ElementHeader* first_slot[] = {&first_face.header};
+// The first gauge's chain is declared root first, as the modules declare theirs.
+extern ElementChain<3> first_chain;
+StaticElement first_face = {
+    {ELEMENT_STATIC, 0x1000, 0, 0, 0, 0, 0, 0, nullptr, nullptr, first_chain.after(0), nullptr, 1, 0, 0}, {}};
+IconElement second = {
+    {ELEMENT_ICON, 0x1200, 0, 0, 0, 0, 0, 0, nullptr, nullptr, first_chain.after(1), nullptr, 0x20, 0, 0},
+    {}, {}, 1, {}, nullptr};
+IconElement third = {
+    {ELEMENT_ICON, 0x1300, 0, 0, 0, 0, 0, 0, nullptr, nullptr, first_chain.after(2), nullptr, 0x10, 0, 0},
+    {}, {}, 1, {}, nullptr};
+constinit ElementChain<3> first_chain = element_chain(first_face, second, third);
+
 ElementHeader* second_slot[] = {&second_face.header};
-GaugeHeader first_gauge = {GAUGE_VERSION_700, "first", first_slot, MODULE_LIFECYCLE, 0, 38, {}, nullptr, nullptr, {}};
+GaugeHeader first_gauge = {
+    GAUGE_VERSION_700, "first", first_chain.root_slot(), MODULE_LIFECYCLE, 0, 38, {}, nullptr, nullptr, {}};
 GaugeHeader second_gauge = {GAUGE_VERSION_700, "second", second_slot, MODULE_LIFECYCLE, 0, 38, {}, nullptr, nullptr, {}};
 
 struct Call {

@@ -1,6 +1,7 @@
 // The attitude director indicator "mvx3" driven through the host: the two sets of
 // artwork under the panel lights, the warning flags and their precedence, the values the
 // gauge keeps between updates, the decision-height lamp and the published cell.
+#include "attitude_director.h"
 #include "host_fixture.h"
 
 #include "simvars.h"
@@ -13,12 +14,6 @@
 namespace {
 
 using Steps = std::vector<int>;
-
-constexpr int FACE = 0, LAMP = 1;
-constexpr int COURSE_POINTER = 2, GLIDESLOPE_POINTER = 4, RADIO_TAPE = 5, BALL = 7, SPHERE = 8, BANK_POINTER = 9;
-constexpr int COMMAND_BARS = 10, RADIO_FLAG = 11, GLIDESLOPE_FLAG = 12, GYRO_FLAG = 13, SHUTTER = 14;
-constexpr int LIT = 16; // a lit command bar, flag, ball, sphere or bank pointer: unlit step + 16
-constexpr int COURSE_POINTER_LIT = 17, GLIDESLOPE_POINTER_LIT = 19, RADIO_TAPE_LIT = 20;
 
 constexpr double FEET_PER_METRE = 3.28083989501312;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -39,8 +34,17 @@ Steps shown(std::initializer_list<Steps> parts) {
 }
 
 // What each set always shows while powered: its instruments, lower scale and bezel.
-const Steps UNLIT_BODY = shown({{FACE}, span(2, 9), {15, 16}});
-const Steps LIT_BODY = shown({{FACE}, span(17, 25), {31, 32}});
+const Steps UNLIT_BODY =
+    shown({{STEP_FACE}, span(STEP_COURSE_POINTER, STEP_BANK_POINTER), {STEP_LOWER_SCALE, STEP_BEZEL}});
+const Steps LIT_BODY =
+    shown({{STEP_FACE}, span(STEP_COURSE_POINTER_LIT, STEP_BANK_POINTER_LIT), {STEP_LOWER_SCALE_LIT, STEP_BEZEL_LIT}});
+// Each set's radio, glideslope and gyro flags and its shutter.
+const Steps UNLIT_FLAGS = span(STEP_RADIO_FLAG, STEP_SHUTTER);
+const Steps LIT_FLAGS = span(STEP_RADIO_FLAG_LIT, STEP_SHUTTER_LIT);
+// Both sets as the data holds them at the start: every part in view but the flags.
+const Steps BOTH_SETS_AS_STORED = shown({span(STEP_COURSE_POINTER, STEP_COMMAND_BARS),
+                                         span(STEP_LOWER_SCALE, STEP_COMMAND_BARS_LIT),
+                                         {STEP_LOWER_SCALE_LIT, STEP_BEZEL_LIT}});
 
 struct Inputs {
     double power = 1.0;
@@ -134,7 +138,7 @@ TEST_F(AdiTest, ChainHoldsTheLampAndTwoSetsWithTheirBitmaps) {
         EXPECT_EQ(picture->height, window.height) << std::hex << window.id;
     }
     // Both sets start in view, with their eight flags hidden.
-    EXPECT_EQ(hidden_in_data(), shown({span(11, 14), span(27, 30)}));
+    EXPECT_EQ(hidden_in_data(), shown({UNLIT_FLAGS, LIT_FLAGS}));
     expect_no_faults();
 }
 
@@ -153,7 +157,7 @@ TEST_P(AdiTapeTest, BothTapesShowTheHeightAboveGroundInFeet) {
     panel.sim().set(VAR_ALTITUDE, c.altitude);
     panel.sim().set(VAR_GROUND_ELEVATION, c.ground_field);
     panel.update(adi);
-    for (int step : {RADIO_TAPE, RADIO_TAPE_LIT}) {
+    for (int step : {STEP_RADIO_TAPE, STEP_RADIO_TAPE_LIT}) {
         const host::ElementState& tape = at(adi, step);
         EXPECT_EQ(tape.axis_value[host::AXIS_Y], c.height_metres * FEET_PER_METRE) << "step " << step;
         EXPECT_DOUBLE_EQ(tape.axis_output[host::AXIS_Y],
@@ -193,14 +197,14 @@ TEST_P(AdiPitchTest, SphereAndCommandBarsOfBothSetsMoveWithThePitchHeldTo43Degre
     panel.sim().set(VAR_ATTITUDE_PITCH, c.pitch);
     panel.sim().set(VAR_ATTITUDE_BANK, 20.0);
     panel.update(adi);
-    for (int step : {SPHERE, COMMAND_BARS, SPHERE + LIT, COMMAND_BARS + LIT}) {
+    for (int step : {STEP_SPHERE, STEP_COMMAND_BARS, STEP_SPHERE_LIT, STEP_COMMAND_BARS_LIT}) {
         const host::ElementState& sprite = at(adi, step);
         EXPECT_EQ(sprite.axis_value[host::AXIS_Y], c.shown_pitch) << "step " << step;
         EXPECT_EQ(sprite.axis_output[host::AXIS_Y], c.shown_pitch * 2.0) << "step " << step;
         EXPECT_EQ(sprite.axis_output[host::AXIS_ROTATION], -20.0) << "step " << step;
         EXPECT_FALSE(sprite.axis_moves[host::AXIS_X]) << "step " << step;
     }
-    for (int step : {BANK_POINTER, BANK_POINTER + LIT}) {
+    for (int step : {STEP_BANK_POINTER, STEP_BANK_POINTER_LIT}) {
         const host::ElementState& pointer = at(adi, step);
         EXPECT_FALSE(pointer.axis_moves[host::AXIS_Y]) << "step " << step;
         EXPECT_EQ(pointer.axis_output[host::AXIS_ROTATION], -20.0) << "step " << step;
@@ -226,9 +230,9 @@ TEST_F(AdiTest, PointersAndBallOfBothSetsFollowTheirVariables) {
         double shift;
     };
     const Slider sliders[] = {
-        {COURSE_POINTER, host::AXIS_X, 3.8},       {COURSE_POINTER_LIT, host::AXIS_X, 3.8},
-        {GLIDESLOPE_POINTER, host::AXIS_Y, -8.0},  {GLIDESLOPE_POINTER_LIT, host::AXIS_Y, -8.0},
-        {BALL, host::AXIS_X, 47.0},                {BALL + LIT, host::AXIS_X, 47.0},
+        {STEP_COURSE_POINTER, host::AXIS_X, 3.8},       {STEP_COURSE_POINTER_LIT, host::AXIS_X, 3.8},
+        {STEP_GLIDESLOPE_POINTER, host::AXIS_Y, -8.0},  {STEP_GLIDESLOPE_POINTER_LIT, host::AXIS_Y, -8.0},
+        {STEP_BALL, host::AXIS_X, 47.0},                {STEP_BALL_LIT, host::AXIS_X, 47.0},
     };
     for (const Slider& s : sliders) {
         const host::ElementState& state = at(adi, s.step);
@@ -257,45 +261,47 @@ TEST_P(AdiFlagTest, ShowsTheSetAndTheFlagsOfTheFirstFailureInPrecedence) {
 
 const FlagCase FLAG_CASES[] = {
     // Lights off: the unlit set.
-    {"NoFailureUnlit", {}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-    {"NoFailureHidesTheGlideslopeFlagEvenWithGlideslope", {.glideslope = 1.0}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-    {"Failure279Unlit", {.failure_279 = 1}, shown({UNLIT_BODY, span(11, 14)})},
-    {"Failure285Unlit", {.failure_285 = 1}, shown({UNLIT_BODY, {GLIDESLOPE_FLAG, SHUTTER}})},
-    {"Failure278Unlit", {.failure_278 = 1}, shown({UNLIT_BODY, {COMMAND_BARS, GYRO_FLAG, SHUTTER}})},
+    {"NoFailureUnlit", {}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+    {"NoFailureHidesTheGlideslopeFlagEvenWithGlideslope", {.glideslope = 1.0},
+     shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+    {"Failure279Unlit", {.failure_279 = 1}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+    {"Failure285Unlit", {.failure_285 = 1}, shown({UNLIT_BODY, {STEP_GLIDESLOPE_FLAG, STEP_SHUTTER}})},
+    {"Failure278Unlit", {.failure_278 = 1}, shown({UNLIT_BODY, {STEP_COMMAND_BARS, STEP_GYRO_FLAG, STEP_SHUTTER}})},
     {"Failure278UnlitGlideslope", {.glideslope = 1.0, .failure_278 = 1},
-     shown({UNLIT_BODY, {COMMAND_BARS, GLIDESLOPE_FLAG, GYRO_FLAG, SHUTTER}})},
-    {"Failure288Unlit", {.failure_288 = 1}, shown({UNLIT_BODY, {SHUTTER}})},
+     shown({UNLIT_BODY, {STEP_COMMAND_BARS, STEP_GLIDESLOPE_FLAG, STEP_GYRO_FLAG, STEP_SHUTTER}})},
+    {"Failure288Unlit", {.failure_288 = 1}, shown({UNLIT_BODY, {STEP_SHUTTER}})},
     {"Failure288UnlitGlideslope", {.glideslope = 1.9, .failure_288 = 1},
-     shown({UNLIT_BODY, {GLIDESLOPE_FLAG, SHUTTER}})},
-    {"Failure288UnlitGlideslopeTwo", {.glideslope = 2.0, .failure_288 = 1}, shown({UNLIT_BODY, {SHUTTER}})},
+     shown({UNLIT_BODY, {STEP_GLIDESLOPE_FLAG, STEP_SHUTTER}})},
+    {"Failure288UnlitGlideslopeTwo", {.glideslope = 2.0, .failure_288 = 1}, shown({UNLIT_BODY, {STEP_SHUTTER}})},
     // Precedence: 279, then 285, then 278, then 288.
     {"AllFailuresUnlit", {.failure_279 = 1, .failure_285 = 1, .failure_278 = 1, .failure_288 = 1},
-     shown({UNLIT_BODY, span(11, 14)})},
+     shown({UNLIT_BODY, UNLIT_FLAGS})},
     {"Failure285Over278And288", {.failure_285 = -1, .failure_278 = 1, .failure_288 = 1},
-     shown({UNLIT_BODY, {GLIDESLOPE_FLAG, SHUTTER}})},
+     shown({UNLIT_BODY, {STEP_GLIDESLOPE_FLAG, STEP_SHUTTER}})},
     {"Failure278Over288", {.failure_278 = 7, .failure_288 = 1},
-     shown({UNLIT_BODY, {COMMAND_BARS, GYRO_FLAG, SHUTTER}})},
+     shown({UNLIT_BODY, {STEP_COMMAND_BARS, STEP_GYRO_FLAG, STEP_SHUTTER}})},
     // Lights on: the lit set; the nav failure raises the gyro/computer flag here.
-    {"NoFailureLit", {.lights = 1.0}, shown({LIT_BODY, {COMMAND_BARS + LIT}})},
-    {"Failure279Lit", {.lights = 1.0, .failure_279 = 1}, shown({LIT_BODY, span(27, 30)})},
-    {"Failure285Lit", {.lights = 1.0, .failure_285 = 1}, shown({LIT_BODY, {GLIDESLOPE_FLAG + LIT, GYRO_FLAG + LIT}})},
+    {"NoFailureLit", {.lights = 1.0}, shown({LIT_BODY, {STEP_COMMAND_BARS_LIT}})},
+    {"Failure279Lit", {.lights = 1.0, .failure_279 = 1}, shown({LIT_BODY, LIT_FLAGS})},
+    {"Failure285Lit", {.lights = 1.0, .failure_285 = 1},
+     shown({LIT_BODY, {STEP_GLIDESLOPE_FLAG_LIT, STEP_GYRO_FLAG_LIT}})},
     {"Failure278Lit", {.lights = 1.0, .failure_278 = 1},
-     shown({LIT_BODY, {COMMAND_BARS + LIT, GYRO_FLAG + LIT, SHUTTER + LIT}})},
-    {"Failure288Lit", {.lights = 1.0, .failure_288 = 1}, shown({LIT_BODY, {SHUTTER + LIT}})},
+     shown({LIT_BODY, {STEP_COMMAND_BARS_LIT, STEP_GYRO_FLAG_LIT, STEP_SHUTTER_LIT}})},
+    {"Failure288Lit", {.lights = 1.0, .failure_288 = 1}, shown({LIT_BODY, {STEP_SHUTTER_LIT}})},
     {"AllFailuresLit", {.lights = 1.0, .failure_279 = 1, .failure_285 = 1, .failure_278 = 1, .failure_288 = 1},
-     shown({LIT_BODY, span(27, 30)})},
+     shown({LIT_BODY, LIT_FLAGS})},
     // Unpowered: every flag of the chosen set, no command bars, no lamp, nothing read.
-    {"UnpoweredUnlit", {.power = 0.0, .altitude = 0.0}, shown({UNLIT_BODY, span(11, 14)})},
-    {"UnpoweredLit", {.power = 0.0, .lights = 1.0, .altitude = 0.0}, shown({LIT_BODY, span(27, 30)})},
-    {"UnpoweredHalfLightsIsLit", {.power = 0.0, .lights = 0.5}, shown({LIT_BODY, span(27, 30)})},
-    {"UnpoweredNaNLightsIsLit", {.power = 0.0, .lights = NaN}, shown({LIT_BODY, span(27, 30)})},
-    {"PowerJustBelowOneIsUnpowered", {.power = 0.999999, .altitude = 0.0}, shown({UNLIT_BODY, span(11, 14)})},
-    {"PowerTwoIsUnpowered", {.power = 2.0}, shown({UNLIT_BODY, span(11, 14)})},
-    {"PowerNaNIsUnpowered", {.power = NaN}, shown({UNLIT_BODY, span(11, 14)})},
+    {"UnpoweredUnlit", {.power = 0.0, .altitude = 0.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+    {"UnpoweredLit", {.power = 0.0, .lights = 1.0, .altitude = 0.0}, shown({LIT_BODY, LIT_FLAGS})},
+    {"UnpoweredHalfLightsIsLit", {.power = 0.0, .lights = 0.5}, shown({LIT_BODY, LIT_FLAGS})},
+    {"UnpoweredNaNLightsIsLit", {.power = 0.0, .lights = NaN}, shown({LIT_BODY, LIT_FLAGS})},
+    {"PowerJustBelowOneIsUnpowered", {.power = 0.999999, .altitude = 0.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+    {"PowerTwoIsUnpowered", {.power = 2.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+    {"PowerNaNIsUnpowered", {.power = NaN}, shown({UNLIT_BODY, UNLIT_FLAGS})},
     // Powered with the lights neither off nor on: only the lamp changes from the data.
     {"HalfLightsOnlyTheLamp", {.lights = 0.5, .altitude = 10.0},
-     shown({{FACE, LAMP}, span(2, 10), span(15, 26), {31, 32}})},
-    {"HalfLightsOnlyTheLampDark", {.lights = 0.5, .altitude = 63.0}, shown({{FACE}, span(2, 10), span(15, 26), {31, 32}})},
+     shown({{STEP_FACE, STEP_DH_LAMP}, BOTH_SETS_AS_STORED})},
+    {"HalfLightsOnlyTheLampDark", {.lights = 0.5, .altitude = 63.0}, shown({{STEP_FACE}, BOTH_SETS_AS_STORED})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdiFlagTest, ::testing::ValuesIn(FLAG_CASES),
@@ -328,37 +334,38 @@ const Sequence SEQUENCES[] = {
     // No row hides the radio-altitude flag once 279 has gone; the glideslope flag follows
     // the receiver; the command bars stay as 279 left them.
     {"RadioFlagStaysWhen279GivesWayTo278",
-     {{{.failure_279 = 1}, shown({UNLIT_BODY, span(11, 14)})},
-      {{.failure_278 = 1}, shown({UNLIT_BODY, {RADIO_FLAG, GYRO_FLAG, SHUTTER}})},
-      {{.glideslope = 1.0, .failure_278 = 1}, shown({UNLIT_BODY, {RADIO_FLAG, GLIDESLOPE_FLAG, GYRO_FLAG, SHUTTER}})},
-      {{}, shown({UNLIT_BODY, {COMMAND_BARS}})}}},
+     {{{.failure_279 = 1}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+      {{.failure_278 = 1}, shown({UNLIT_BODY, {STEP_RADIO_FLAG, STEP_GYRO_FLAG, STEP_SHUTTER}})},
+      {{.glideslope = 1.0, .failure_278 = 1},
+       shown({UNLIT_BODY, {STEP_RADIO_FLAG, STEP_GLIDESLOPE_FLAG, STEP_GYRO_FLAG, STEP_SHUTTER}})},
+      {{}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})}}},
     {"CommandBarsStayHiddenFrom288Into278",
-     {{{.failure_288 = 1}, shown({UNLIT_BODY, {SHUTTER}})},
-      {{.failure_278 = 1, .failure_288 = 1}, shown({UNLIT_BODY, {GYRO_FLAG, SHUTTER}})}}},
+     {{{.failure_288 = 1}, shown({UNLIT_BODY, {STEP_SHUTTER}})},
+      {{.failure_278 = 1, .failure_288 = 1}, shown({UNLIT_BODY, {STEP_GYRO_FLAG, STEP_SHUTTER}})}}},
     // A flag leaves with its set; the new set's flags come only from the table.
     {"SwitchingLightsWithAFlagInView",
-     {{{.failure_288 = 1}, shown({UNLIT_BODY, {SHUTTER}})},
-      {{.lights = 1.0, .failure_288 = 1}, shown({LIT_BODY, {SHUTTER + LIT}})},
-      {{.lights = 1.0}, shown({LIT_BODY, {COMMAND_BARS + LIT}})},
-      {{.lights = 0.0, .failure_285 = 1}, shown({UNLIT_BODY, {GLIDESLOPE_FLAG, SHUTTER}})}}},
+     {{{.failure_288 = 1}, shown({UNLIT_BODY, {STEP_SHUTTER}})},
+      {{.lights = 1.0, .failure_288 = 1}, shown({LIT_BODY, {STEP_SHUTTER_LIT}})},
+      {{.lights = 1.0}, shown({LIT_BODY, {STEP_COMMAND_BARS_LIT}})},
+      {{.lights = 0.0, .failure_285 = 1}, shown({UNLIT_BODY, {STEP_GLIDESLOPE_FLAG, STEP_SHUTTER}})}}},
     {"PowerReturnsAfterAnOutage",
-     {{{.power = 0.0}, shown({UNLIT_BODY, span(11, 14)})},
-      {{}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-      {{.power = 0.0, .lights = 1.0}, shown({LIT_BODY, span(27, 30)})},
-      {{.lights = 1.0}, shown({LIT_BODY, {COMMAND_BARS + LIT}})}}},
+     {{{.power = 0.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+      {{}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+      {{.power = 0.0, .lights = 1.0}, shown({LIT_BODY, LIT_FLAGS})},
+      {{.lights = 1.0}, shown({LIT_BODY, {STEP_COMMAND_BARS_LIT}})}}},
     // The kept 279 outlives an unpowered update and one with the lights at 0.5: it keeps
     // the lamp dark at 10 m until a powered update with the lights off reads 279 clear.
     {"KeptFailureOutlivesUnpoweredAndHalfLightUpdates",
-     {{{.altitude = 10.0, .failure_279 = 1}, shown({UNLIT_BODY, span(11, 14)})},
-      {{.power = 0.0, .altitude = 10.0}, shown({UNLIT_BODY, span(11, 14)})},
-      {{.lights = 0.5, .altitude = 10.0}, shown({UNLIT_BODY, span(11, 14)})},
-      {{.altitude = 10.0}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-      {{.altitude = 10.0}, shown({{LAMP}, UNLIT_BODY, {COMMAND_BARS}})}}},
+     {{{.altitude = 10.0, .failure_279 = 1}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+      {{.power = 0.0, .altitude = 10.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+      {{.lights = 0.5, .altitude = 10.0}, shown({UNLIT_BODY, UNLIT_FLAGS})},
+      {{.altitude = 10.0}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+      {{.altitude = 10.0}, shown({{STEP_DH_LAMP}, UNLIT_BODY, {STEP_COMMAND_BARS}})}}},
     // With the lights at 0.5 nothing is read, so a new failure shows only later.
     {"HalfLightsFreezeTheFlags",
-     {{{}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-      {{.lights = 0.5, .failure_288 = 1}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-      {{.lights = 0.0, .failure_288 = 1}, shown({UNLIT_BODY, {SHUTTER}})}}},
+     {{{}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+      {{.lights = 0.5, .failure_288 = 1}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+      {{.lights = 0.0, .failure_288 = 1}, shown({UNLIT_BODY, {STEP_SHUTTER}})}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, AdiSequenceTest, ::testing::ValuesIn(SEQUENCES),
@@ -379,7 +386,7 @@ TEST_P(AdiLampTest, LightsBelowTheDecisionHeightOr63MetresWithoutOne) {
     set_decision_height(c.decision_height);
     for (double lights : {0.0, 1.0, 0.5}) {
         run({.lights = lights, .altitude = c.altitude});
-        EXPECT_EQ(at(adi, LAMP).visible, c.lit) << "lights " << lights;
+        EXPECT_EQ(at(adi, STEP_DH_LAMP).visible, c.lit) << "lights " << lights;
     }
     expect_no_faults();
 }
@@ -403,23 +410,23 @@ TEST_F(AdiTest, LampLightsOnTheFirstUpdateBeforeTheTapeHasMeasured) {
     // first, which darkens the lamp, then powered.
     panel.sim().set(VAR_INSTRUMENT_POWER, 0.0);
     panel.call_gauge_callback(adi, SERVICE_UPDATE, 0);
-    ASSERT_NE(at(adi, LAMP).element->image_flags & IMAGE_FLAG_HIDDEN, 0u);
+    ASSERT_NE(at(adi, STEP_DH_LAMP).element->image_flags & IMAGE_FLAG_HIDDEN, 0u);
     panel.sim().set(VAR_INSTRUMENT_POWER, 1.0);
     panel.call_gauge_callback(adi, SERVICE_UPDATE, 0);
-    EXPECT_EQ(at(adi, LAMP).element->image_flags & IMAGE_FLAG_HIDDEN, 0u);
+    EXPECT_EQ(at(adi, STEP_DH_LAMP).element->image_flags & IMAGE_FLAG_HIDDEN, 0u);
     // A full update measures 1000 m first.
     panel.update(adi);
-    EXPECT_FALSE(at(adi, LAMP).visible);
+    EXPECT_FALSE(at(adi, STEP_DH_LAMP).visible);
     expect_no_faults();
 }
 
 TEST_F(AdiTest, Failure279DarkensTheLampAndKeepsItDarkOneUpdateLonger) {
     const Update updates[] = {
-        {{.altitude = 10.0}, shown({{LAMP}, UNLIT_BODY, {COMMAND_BARS}})},
-        {{.altitude = 10.0, .failure_279 = 1}, shown({UNLIT_BODY, span(11, 14)})},
+        {{.altitude = 10.0}, shown({{STEP_DH_LAMP}, UNLIT_BODY, {STEP_COMMAND_BARS}})},
+        {{.altitude = 10.0, .failure_279 = 1}, shown({UNLIT_BODY, UNLIT_FLAGS})},
         // 279 clear again: the lamp still uses the kept 279 of the update before.
-        {{.altitude = 10.0}, shown({UNLIT_BODY, {COMMAND_BARS}})},
-        {{.altitude = 10.0}, shown({{LAMP}, UNLIT_BODY, {COMMAND_BARS}})},
+        {{.altitude = 10.0}, shown({UNLIT_BODY, {STEP_COMMAND_BARS}})},
+        {{.altitude = 10.0}, shown({{STEP_DH_LAMP}, UNLIT_BODY, {STEP_COMMAND_BARS}})},
     };
     for (const Update& update : updates) {
         run(update.inputs);
@@ -429,16 +436,16 @@ TEST_F(AdiTest, Failure279DarkensTheLampAndKeepsItDarkOneUpdateLonger) {
     set_decision_height(100);
     run({.altitude = 10.0, .failure_279 = 1});
     run({.altitude = 10.0});
-    EXPECT_TRUE(at(adi, LAMP).visible);
+    EXPECT_TRUE(at(adi, STEP_DH_LAMP).visible);
     expect_no_faults();
 }
 
 TEST_F(AdiTest, UnpoweredHidesTheLampWhateverTheHeight) {
     set_decision_height(0xFFFFFFFFu);
     run({.power = 0.0, .altitude = 0.0});
-    EXPECT_FALSE(at(adi, LAMP).visible);
+    EXPECT_FALSE(at(adi, STEP_DH_LAMP).visible);
     run({.power = 0.0, .lights = 1.0, .altitude = 0.0});
-    EXPECT_FALSE(at(adi, LAMP).visible);
+    EXPECT_FALSE(at(adi, STEP_DH_LAMP).visible);
     expect_no_faults();
 }
 
@@ -458,9 +465,9 @@ TEST_P(AdiFailureReadingTest, FailuresAreTheFirst32BitsOfTheValueField) {
     panel.sim().set_raw(c.variable, c.field);
     panel.update(adi);
     // Any of the four failures hides the command bars or shows the shutter; none shows the bars alone.
-    const bool flags_raised = at(adi, SHUTTER).visible;
+    const bool flags_raised = at(adi, STEP_SHUTTER).visible;
     EXPECT_EQ(flags_raised, c.failed);
-    EXPECT_EQ(at(adi, COMMAND_BARS).visible, !c.failed || c.variable == VAR_FAILURE_278);
+    EXPECT_EQ(at(adi, STEP_COMMAND_BARS).visible, !c.failed || c.variable == VAR_FAILURE_278);
     expect_no_faults();
 }
 

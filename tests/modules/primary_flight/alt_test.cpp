@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int TEN_THOUSANDS_LIT = 3, TEN_THOUSANDS_UNLIT = 4, THOUSANDS_LIT = 5, THOUSANDS_UNLIT = 6;
-constexpr int HUNDREDS_LIT = 7, HUNDREDS_UNLIT = 8, MILLIBARS_LIT = 9, MILLIBARS_UNLIT = 10;
-constexpr int INCHES_LIT = 11, INCHES_UNLIT = 12, POINTER_LIT = 13, POINTER_UNLIT = 14;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
@@ -38,13 +35,13 @@ TEST_P(AltDrumTest, DrumsAndPointerShowTheAltitude) {
     panel.sim().set(VAR_INDICATED_ALTITUDE, c.altitude);
     settle();
     for (int offset : {0, 1}) { // lit and unlit copies
-        EXPECT_EQ(drum(TEN_THOUSANDS_LIT + offset), c.ten_thousands) << "copy " << offset;
-        EXPECT_EQ(drum(THOUSANDS_LIT + offset), c.thousands) << "copy " << offset;
-        EXPECT_EQ(drum(HUNDREDS_LIT + offset), c.hundreds) << "copy " << offset;
-        EXPECT_EQ(at(alt, POINTER_LIT + offset).value, c.pointer) << "copy " << offset;
+        EXPECT_EQ(drum(ALT_TEN_THOUSANDS_LIT + offset), c.ten_thousands) << "copy " << offset;
+        EXPECT_EQ(drum(ALT_THOUSANDS_LIT + offset), c.thousands) << "copy " << offset;
+        EXPECT_EQ(drum(ALT_HUNDREDS_LIT + offset), c.hundreds) << "copy " << offset;
+        EXPECT_EQ(at(alt, ALT_POINTER_LIT + offset).value, c.pointer) << "copy " << offset;
     }
     // The drums never move sideways.
-    EXPECT_EQ(at(alt, HUNDREDS_LIT).axis_value[host::AXIS_X], 1.0);
+    EXPECT_EQ(at(alt, ALT_HUNDREDS_LIT).axis_value[host::AXIS_X], 1.0);
     expect_no_faults();
 }
 
@@ -76,10 +73,10 @@ TEST_F(AltTest, FailureModeThreeFreezesDrumsAndPointerAtTheirLastValues) {
         set_switch(ALT_FAILURE_MODE, step.mode);
         panel.sim().set(VAR_INDICATED_ALTITUDE, step.altitude);
         settle();
-        EXPECT_EQ(drum(TEN_THOUSANDS_LIT), 0.0) << "mode " << step.mode;
-        EXPECT_EQ(drum(THOUSANDS_UNLIT), step.thousands) << "mode " << step.mode;
-        EXPECT_EQ(drum(HUNDREDS_LIT), step.hundreds) << "mode " << step.mode;
-        EXPECT_EQ(at(alt, POINTER_UNLIT).value, step.pointer) << "mode " << step.mode;
+        EXPECT_EQ(drum(ALT_TEN_THOUSANDS_LIT), 0.0) << "mode " << step.mode;
+        EXPECT_EQ(drum(ALT_THOUSANDS_UNLIT), step.thousands) << "mode " << step.mode;
+        EXPECT_EQ(drum(ALT_HUNDREDS_LIT), step.hundreds) << "mode " << step.mode;
+        EXPECT_EQ(at(alt, ALT_POINTER_UNLIT).value, step.pointer) << "mode " << step.mode;
     }
     expect_no_faults();
 }
@@ -96,13 +93,13 @@ TEST_P(AltReadoutTest, FormatsTheSettingAndReturnsItUnchanged) {
     const ReadoutCase& c = GetParam();
     panel.sim().set(VAR_BARO_SETTING_MB, c.millibars);
     update(alt);
-    for (int step : {MILLIBARS_LIT, MILLIBARS_UNLIT}) {
+    for (int step : {ALT_MILLIBARS_LIT, ALT_MILLIBARS_UNLIT}) {
         EXPECT_STREQ(at(alt, step).text.data(), c.millibar_text) << "step " << step;
     }
-    for (int step : {INCHES_LIT, INCHES_UNLIT}) {
+    for (int step : {ALT_INCHES_LIT, ALT_INCHES_UNLIT}) {
         EXPECT_STREQ(at(alt, step).text.data(), c.inch_text) << "step " << step;
     }
-    for (int step : {MILLIBARS_LIT, MILLIBARS_UNLIT, INCHES_LIT, INCHES_UNLIT}) {
+    for (int step : {ALT_MILLIBARS_LIT, ALT_MILLIBARS_UNLIT, ALT_INCHES_LIT, ALT_INCHES_UNLIT}) {
         if (std::isnan(c.millibars)) EXPECT_TRUE(std::isnan(at(alt, step).value)) << "step " << step;
         else EXPECT_EQ(at(alt, step).value, c.millibars) << "step " << step;
     }
@@ -124,8 +121,8 @@ TEST_F(AltTest, TheInchReadoutOfAWildSettingStaysWithinTheBuffer) {
         char full[400];
         std::snprintf(full, sizeof full, "%2.2f", millibars * 0.0009869232667160128 * 29.92);
         const std::string expected(full, std::min(std::strlen(full), READOUT_TEXT_CAPACITY - 1));
-        EXPECT_EQ(std::string(at(alt, INCHES_LIT).text.data()), expected) << millibars;
-        EXPECT_STREQ(at(alt, MILLIBARS_LIT).text.data(), "-2147483648") << millibars;
+        EXPECT_EQ(std::string(at(alt, ALT_INCHES_LIT).text.data()), expected) << millibars;
+        EXPECT_STREQ(at(alt, ALT_MILLIBARS_LIT).text.data(), "-2147483648") << millibars;
     }
     expect_no_faults();
 }
@@ -146,7 +143,7 @@ TEST_F(AltTest, TheKnobAsksTheHostToMoveTheSettingAndTheReadoutsFollow) {
         click(alt, press.x, press.y);
         EXPECT_NEAR(panel.sim().value(VAR_BARO_SETTING_MB), press.setting, 1e-9) << press.x << "," << press.y;
         update(alt);
-        EXPECT_STREQ(at(alt, INCHES_UNLIT).text.data(), press.inches) << press.x << "," << press.y;
+        EXPECT_STREQ(at(alt, ALT_INCHES_UNLIT).text.data(), press.inches) << press.x << "," << press.y;
     }
     EXPECT_EQ(panel.click(alt, 203, 230), nullptr);
     EXPECT_EQ(panel.click(alt, 264, 230), nullptr);

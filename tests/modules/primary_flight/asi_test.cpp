@@ -3,17 +3,13 @@
 // switch block, and the needle's failure modes.
 #include "brevolin_fixture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-constexpr int NEEDLE_LIT = 2, NEEDLE_UNLIT = 3;
-constexpr int WHITE_BUG3_LIT = 4, WHITE_BUG2_LIT = 6, WHITE_BUG1_LIT = 8;
-constexpr int WHITE_BUG3_UNLIT = 5, WHITE_BUG2_UNLIT = 7, WHITE_BUG1_UNLIT = 9;
-constexpr int YELLOW_BUG3_LIT = 10, YELLOW_BUG2_LIT = 12, YELLOW_BUG1_LIT = 14;
-constexpr int MAX_SPEED_LIT = 16, MAX_SPEED_UNLIT = 17;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
@@ -51,8 +47,8 @@ class AsiAirspeedTest : public AsiTest, public ::testing::WithParamInterface<Air
 TEST_P(AsiAirspeedTest, ShowsWholeKnotsHeldToTheDialReadingNegativesUnsigned) {
     panel.sim().set(VAR_AIRSPEED, GetParam().knots);
     update(asi);
-    EXPECT_EQ(at(asi, NEEDLE_LIT).value, GetParam().shown);
-    EXPECT_EQ(at(asi, NEEDLE_UNLIT).value, GetParam().shown);
+    EXPECT_EQ(at(asi, ASI_NEEDLE_LIT).value, GetParam().shown);
+    EXPECT_EQ(at(asi, ASI_NEEDLE_UNLIT).value, GetParam().shown);
     expect_no_faults();
 }
 
@@ -75,8 +71,8 @@ class AsiMaxSpeedTest : public AsiTest, public ::testing::WithParamInterface<Max
 TEST_P(AsiMaxSpeedTest, FollowsTheSpeedOfSoundCappedAtTheDialTop) {
     panel.sim().set(VAR_AMBIENT_TEMPERATURE, GetParam().celsius / 256.0);
     update(asi);
-    EXPECT_NEAR(at(asi, MAX_SPEED_LIT).value, GetParam().shown, 0.005);
-    EXPECT_NEAR(at(asi, MAX_SPEED_UNLIT).value, GetParam().shown, 0.005);
+    EXPECT_NEAR(at(asi, ASI_MAX_SPEED_LIT).value, GetParam().shown, 0.005);
+    EXPECT_NEAR(at(asi, ASI_MAX_SPEED_UNLIT).value, GetParam().shown, 0.005);
     expect_no_faults();
 }
 
@@ -97,13 +93,13 @@ TEST_P(AsiBugTest, BugsStayInTheirRangesAndNeverReachTheirNeighbours) {
     const BugCase& c = GetParam();
     press(c.actions);
     update(asi);
-    EXPECT_EQ(at(asi, WHITE_BUG1_LIT).value, c.bug1);
-    EXPECT_EQ(at(asi, WHITE_BUG2_LIT).value, c.bug2);
-    EXPECT_EQ(at(asi, WHITE_BUG3_LIT).value, c.bug3);
+    EXPECT_EQ(at(asi, ASI_WHITE_BUG1_LIT).value, c.bug1);
+    EXPECT_EQ(at(asi, ASI_WHITE_BUG2_LIT).value, c.bug2);
+    EXPECT_EQ(at(asi, ASI_WHITE_BUG3_LIT).value, c.bug3);
     // The yellow copy of each bug shows the same speed.
-    EXPECT_EQ(at(asi, YELLOW_BUG1_LIT).value, c.bug1);
-    EXPECT_EQ(at(asi, YELLOW_BUG2_LIT).value, c.bug2);
-    EXPECT_EQ(at(asi, YELLOW_BUG3_LIT).value, c.bug3);
+    EXPECT_EQ(at(asi, ASI_YELLOW_BUG1_LIT).value, c.bug1);
+    EXPECT_EQ(at(asi, ASI_YELLOW_BUG2_LIT).value, c.bug2);
+    EXPECT_EQ(at(asi, ASI_YELLOW_BUG3_LIT).value, c.bug3);
     expect_no_faults();
 }
 
@@ -131,6 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
         BugCase{"SSS60+SS60+SS60+60-S60-", 40, 45, 300},
         BugCase{"SSS60+SS60+SS60+60-S60-S60-", 40, 45, 50}));
 
+// What one lighting shows: the face, that copy of the dial's parts and one needle per bug.
+std::vector<int> lit_view(std::initializer_list<int> bugs) {
+    std::vector<int> steps = {ASI_FACE, ASI_LIT_OVERLAY, ASI_NEEDLE_LIT, ASI_MAX_SPEED_LIT};
+    steps.insert(steps.end(), bugs);
+    std::sort(steps.begin(), steps.end());
+    return steps;
+}
+
+std::vector<int> unlit_view(std::initializer_list<int> bugs) {
+    std::vector<int> steps = {ASI_FACE, ASI_NEEDLE_UNLIT, ASI_MAX_SPEED_UNLIT};
+    steps.insert(steps.end(), bugs);
+    std::sort(steps.begin(), steps.end());
+    return steps;
+}
+
+const std::vector<int> LIT_WHITE_BUGS = lit_view({ASI_WHITE_BUG1_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG3_LIT});
+const std::vector<int> UNLIT_WHITE_BUGS =
+    unlit_view({ASI_WHITE_BUG1_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_WHITE_BUG3_UNLIT});
+
 struct LightingCase {
     double lights;
     int selects;
@@ -141,7 +156,11 @@ class AsiLightingTest : public AsiTest, public ::testing::WithParamInterface<Lig
 
 TEST_P(AsiLightingTest, ShowsOneCopyPerPartAndTheSelectedBugInYellow) {
     const LightingCase& c = GetParam();
-    EXPECT_EQ(unhidden_steps(asi), (std::vector<int>{0, 1, 3, 5, 7, 9, 11, 13, 15, 17})); // as stored
+    // As stored: every unlit copy and the lit overlay.
+    EXPECT_EQ(unhidden_steps(asi),
+              (std::vector<int>{ASI_FACE, ASI_LIT_OVERLAY, ASI_NEEDLE_UNLIT, ASI_WHITE_BUG3_UNLIT, ASI_WHITE_BUG2_UNLIT,
+                                ASI_WHITE_BUG1_UNLIT, ASI_YELLOW_BUG3_UNLIT, ASI_YELLOW_BUG2_UNLIT,
+                                ASI_YELLOW_BUG1_UNLIT, ASI_MAX_SPEED_UNLIT}));
     click(asi, 45, 275, c.selects);
     panel.sim().set(VAR_PANEL_LIGHTS, c.lights);
     update(asi);
@@ -152,12 +171,19 @@ TEST_P(AsiLightingTest, ShowsOneCopyPerPartAndTheSelectedBugInYellow) {
 // Only exactly 1.0 counts as lit; the unlit dial has no overlay.
 INSTANTIATE_TEST_SUITE_P(
     Selections, AsiLightingTest,
-    ::testing::Values(LightingCase{1.0, 0, {0, 1, 2, 4, 6, 8, 16}}, LightingCase{1.0, 1, {0, 1, 2, 4, 6, 14, 16}},
-                      LightingCase{1.0, 2, {0, 1, 2, 4, 8, 12, 16}}, LightingCase{1.0, 3, {0, 1, 2, 6, 8, 10, 16}},
-                      LightingCase{1.0, 4, {0, 1, 2, 4, 6, 14, 16}}, LightingCase{0.0, 0, {0, 3, 5, 7, 9, 17}},
-                      LightingCase{0.0, 1, {0, 3, 5, 7, 15, 17}}, LightingCase{0.0, 2, {0, 3, 5, 9, 13, 17}},
-                      LightingCase{0.0, 3, {0, 3, 7, 9, 11, 17}}, LightingCase{2.0, 0, {0, 3, 5, 7, 9, 17}},
-                      LightingCase{0.5, 3, {0, 3, 7, 9, 11, 17}}, LightingCase{NaN, 0, {0, 3, 5, 7, 9, 17}}));
+    ::testing::Values(
+        LightingCase{1.0, 0, LIT_WHITE_BUGS},
+        LightingCase{1.0, 1, lit_view({ASI_YELLOW_BUG1_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG3_LIT})},
+        LightingCase{1.0, 2, lit_view({ASI_WHITE_BUG1_LIT, ASI_YELLOW_BUG2_LIT, ASI_WHITE_BUG3_LIT})},
+        LightingCase{1.0, 3, lit_view({ASI_WHITE_BUG1_LIT, ASI_WHITE_BUG2_LIT, ASI_YELLOW_BUG3_LIT})},
+        LightingCase{1.0, 4, lit_view({ASI_YELLOW_BUG1_LIT, ASI_WHITE_BUG2_LIT, ASI_WHITE_BUG3_LIT})},
+        LightingCase{0.0, 0, UNLIT_WHITE_BUGS},
+        LightingCase{0.0, 1, unlit_view({ASI_YELLOW_BUG1_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_WHITE_BUG3_UNLIT})},
+        LightingCase{0.0, 2, unlit_view({ASI_WHITE_BUG1_UNLIT, ASI_YELLOW_BUG2_UNLIT, ASI_WHITE_BUG3_UNLIT})},
+        LightingCase{0.0, 3, unlit_view({ASI_WHITE_BUG1_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_YELLOW_BUG3_UNLIT})},
+        LightingCase{2.0, 0, UNLIT_WHITE_BUGS},
+        LightingCase{0.5, 3, unlit_view({ASI_WHITE_BUG1_UNLIT, ASI_WHITE_BUG2_UNLIT, ASI_YELLOW_BUG3_UNLIT})},
+        LightingCase{NaN, 0, UNLIT_WHITE_BUGS}));
 
 TEST_F(AsiTest, PublishesAZeroedSwitchBlockOfItsOwnOnInstall) {
     auto* cell = static_cast<u32*>(panel.sim().named("cb_exists2"));
@@ -168,7 +194,8 @@ TEST_F(AsiTest, PublishesAZeroedSwitchBlockOfItsOwnOnInstall) {
 }
 
 TEST_F(AsiTest, ANonZeroSwitchHoldsTheLightingStateTheLastUpdateDecided) {
-    const std::vector<int> lit = {0, 1, 2, 4, 6, 8, 16}, unlit = {0, 3, 5, 7, 9, 17};
+    const std::vector<int>& lit = LIT_WHITE_BUGS;
+    const std::vector<int>& unlit = UNLIT_WHITE_BUGS;
     const struct {
         u32 hold;
         double lights;
@@ -184,7 +211,7 @@ TEST_F(AsiTest, ANonZeroSwitchHoldsTheLightingStateTheLastUpdateDecided) {
     set_switch(HOLD_ASI_LIGHTING, 1);
     panel.sim().set(VAR_AIRSPEED, 123.4);
     update(asi);
-    EXPECT_EQ(at(asi, NEEDLE_LIT).value, 123.0);
+    EXPECT_EQ(at(asi, ASI_NEEDLE_LIT).value, 123.0);
     expect_no_faults();
 }
 
@@ -193,7 +220,7 @@ TEST_F(AsiTest, HeldBeforeTheFirstUpdateItStaysUnlit) {
     for (double lights : {1.0, 0.0, 1.0}) {
         panel.sim().set(VAR_PANEL_LIGHTS, lights);
         update(asi);
-        EXPECT_EQ(shown_steps(asi), (std::vector<int>{0, 3, 5, 7, 9, 17})) << "lights " << lights;
+        EXPECT_EQ(shown_steps(asi), UNLIT_WHITE_BUGS) << "lights " << lights;
     }
 }
 
@@ -220,8 +247,8 @@ TEST_P(AsiFailureTest, ShowsTheValuesOfEachEvaluation) {
         panel.sim().set(VAR_AIRSPEED, step.knots);
         panel.sim().set(VAR_INDICATED_ALTITUDE, step.altitude);
         update(asi);
-        EXPECT_EQ(at(asi, NEEDLE_LIT).value, step.lit_shows) << "step " << index;
-        EXPECT_EQ(at(asi, NEEDLE_UNLIT).value, step.unlit_shows) << "step " << index;
+        EXPECT_EQ(at(asi, ASI_NEEDLE_LIT).value, step.lit_shows) << "step " << index;
+        EXPECT_EQ(at(asi, ASI_NEEDLE_UNLIT).value, step.unlit_shows) << "step " << index;
         ++index;
     }
     expect_no_faults();

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int BALL_LIT = 1, BANK_POINTER_LIT = 2, BALL_UNLIT = 4, BANK_POINTER_UNLIT = 5, KNOB = 7;
 constexpr int DECREASE_X = 200, INCREASE_X = 250, KNOB_Y = 230;
 
 struct AttitudeTest : BrevolinTest {
@@ -34,7 +33,7 @@ TEST_P(AttitudePitchTest, LimitsThePitchBeforeAddingTheKnobOffset) {
     turn_knob(c.presses);
     panel.sim().set(VAR_ATTITUDE_PITCH, c.pitch);
     update(attitude);
-    for (int step : {BALL_LIT, BALL_UNLIT}) {
+    for (int step : {ATT_BALL_LIT, ATT_BALL_UNLIT}) {
         EXPECT_EQ(at(attitude, step).axis_value[host::AXIS_Y], c.ball) << "step " << step;
         EXPECT_EQ(at(attitude, step).axis_output[host::AXIS_Y], 2.0 * c.ball) << "step " << step;
     }
@@ -58,7 +57,7 @@ TEST_F(AttitudeTest, TheKnobStopsAtFiveEitherWayAndItsPictureFollowsTheTable) {
     for (const auto& step : steps) {
         turn_knob(step.presses);
         update(attitude);
-        const host::ElementState& knob = at(attitude, KNOB);
+        const host::ElementState& knob = at(attitude, ATT_KNOB);
         EXPECT_EQ(knob.value, step.offset);
         // The knob points from its position (236, 239) towards the table point.
         const double expected = std::atan2(step.y - 239.0, step.x - 236.0) * 180.0 / std::numbers::pi;
@@ -70,10 +69,10 @@ TEST_F(AttitudeTest, TheKnobStopsAtFiveEitherWayAndItsPictureFollowsTheTable) {
 TEST_F(AttitudeTest, BallAndBankPointerTurnAgainstTheBank) {
     panel.sim().set(VAR_ATTITUDE_BANK, 30);
     update(attitude);
-    for (int step : {BALL_LIT, BANK_POINTER_LIT, BALL_UNLIT, BANK_POINTER_UNLIT}) {
+    for (int step : {ATT_BALL_LIT, ATT_BANK_POINTER_LIT, ATT_BALL_UNLIT, ATT_BANK_POINTER_UNLIT}) {
         EXPECT_EQ(at(attitude, step).axis_output[host::AXIS_ROTATION], -30.0) << "step " << step;
     }
-    EXPECT_FALSE(at(attitude, BANK_POINTER_LIT).axis_moves[host::AXIS_Y]);
+    EXPECT_FALSE(at(attitude, ATT_BANK_POINTER_LIT).axis_moves[host::AXIS_Y]);
     expect_no_faults();
 }
 

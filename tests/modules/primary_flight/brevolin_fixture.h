@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host_fixture.h"
+#include "primary_flight_steps.h"
 
 #include "simvars.h"
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int HOUR_LIT = 3, HOUR_UNLIT = 4, MINUTE_LIT = 5, MINUTE_UNLIT = 6, SECOND_LIT = 7, SECOND_UNLIT = 8;
 constexpr int BACK_X = 17, FORWARD_X = 50, KNOB_Y = 270;
 
 struct ClockTest : BrevolinTest {
@@ -28,12 +27,12 @@ TEST_P(ClockHandTest, FoldsAfternoonHoursOntoTheDial) {
     const HandCase& c = GetParam();
     set_time(c.hour, c.minute, c.second);
     update(clock);
-    EXPECT_EQ(at(clock, HOUR_LIT).value, c.hour_hand);
-    EXPECT_EQ(at(clock, HOUR_UNLIT).value, c.hour_hand);
-    EXPECT_EQ(at(clock, MINUTE_LIT).value, c.minute);
-    EXPECT_EQ(at(clock, MINUTE_UNLIT).value, c.minute);
-    EXPECT_EQ(at(clock, SECOND_LIT).value, c.second);
-    EXPECT_EQ(at(clock, SECOND_UNLIT).value, c.second);
+    EXPECT_EQ(at(clock, CLOCK_HOUR_LIT).value, c.hour_hand);
+    EXPECT_EQ(at(clock, CLOCK_HOUR_UNLIT).value, c.hour_hand);
+    EXPECT_EQ(at(clock, CLOCK_MINUTE_LIT).value, c.minute);
+    EXPECT_EQ(at(clock, CLOCK_MINUTE_UNLIT).value, c.minute);
+    EXPECT_EQ(at(clock, CLOCK_SECOND_LIT).value, c.second);
+    EXPECT_EQ(at(clock, CLOCK_SECOND_UNLIT).value, c.second);
     expect_no_faults();
 }
 
@@ -59,7 +58,7 @@ TEST_P(ClockKnobTest, MovesTheMinutesAndCarriesIntoTheHourAtZero) {
     EXPECT_EQ(panel.sim().value(VAR_CLOCK_HOUR), c.hour_after);
     EXPECT_EQ(panel.sim().value(VAR_CLOCK_MINUTE), c.minute_after);
     update(clock);
-    EXPECT_EQ(at(clock, MINUTE_LIT).value, c.minute_after);
+    EXPECT_EQ(at(clock, CLOCK_MINUTE_LIT).value, c.minute_after);
     expect_no_faults();
 }
 
@@ -90,9 +89,9 @@ TEST_F(ClockTest, FrozenHandsKeepTheirLastValues) {
         set_switch(CLOCK_FREEZE, step.freeze);
         set_time(step.hour, step.minute, step.second);
         update(clock);
-        EXPECT_EQ(at(clock, HOUR_UNLIT).value, step.hour_hand) << "freeze " << step.freeze;
-        EXPECT_EQ(at(clock, MINUTE_LIT).value, step.minute_hand) << "freeze " << step.freeze;
-        EXPECT_EQ(at(clock, SECOND_UNLIT).value, step.second_hand) << "freeze " << step.freeze;
+        EXPECT_EQ(at(clock, CLOCK_HOUR_UNLIT).value, step.hour_hand) << "freeze " << step.freeze;
+        EXPECT_EQ(at(clock, CLOCK_MINUTE_LIT).value, step.minute_hand) << "freeze " << step.freeze;
+        EXPECT_EQ(at(clock, CLOCK_SECOND_UNLIT).value, step.second_hand) << "freeze " << step.freeze;
     }
     expect_no_faults();
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int NEEDLE_LIT = 2, NEEDLE_UNLIT = 3;
 constexpr int DIAL_CENTRE = 161;
 constexpr double FEET_PER_MINUTE_PER_UNIT = 60.0 / (0.3048 * 256.0);
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -33,7 +32,7 @@ TEST_P(VsiScalingTest, ScalesToFeetPerMinuteWritesItBackAndClampsTheNeedle) {
     panel.sim().set(VAR_VERTICAL_SPEED, c.variable);
     update(vsi);
     const double scaled = c.variable * FEET_PER_MINUTE_PER_UNIT;
-    for (int step : {NEEDLE_LIT, NEEDLE_UNLIT}) {
+    for (int step : {VSI_NEEDLE_LIT, VSI_NEEDLE_UNLIT}) {
         if (std::isnan(c.shown)) {
             EXPECT_TRUE(std::isnan(at(vsi, step).value)) << "step " << step;
             EXPECT_TRUE(std::isnan(written_back(step))) << "step " << step;
@@ -62,8 +61,8 @@ TEST_F(VsiTest, FailureModeThreeRestsTheNeedlesAtZeroAndOtherModesDoNot) {
     for (const auto& c : cases) {
         set_switch(VSI_FAILURE_MODE, c.mode);
         update(vsi);
-        EXPECT_NEAR(at(vsi, NEEDLE_LIT).value, c.shown, 0.005) << "mode " << c.mode;
-        EXPECT_NEAR(at(vsi, NEEDLE_UNLIT).value, c.shown, 0.005) << "mode " << c.mode;
+        EXPECT_NEAR(at(vsi, VSI_NEEDLE_LIT).value, c.shown, 0.005) << "mode " << c.mode;
+        EXPECT_NEAR(at(vsi, VSI_NEEDLE_UNLIT).value, c.shown, 0.005) << "mode " << c.mode;
     }
     expect_no_faults();
 }

@@ -15,18 +15,18 @@ TEST_F(HsiTest, AHeadingKnobClickReachesTheBugNeedleThroughTheHost) {
     panel.sim().set(VAR_GYRO_HEADING, 90);
     panel.sim().set(VAR_HEADING_BUG, 100);
     settle();
-    EXPECT_EQ(value(HEADING_BUG), 100 + 269 + 360);
-    EXPECT_DOUBLE_EQ(at(hsi, HEADING_BUG).needle_angle, 9.0); // degrees clockwise of straight up
+    EXPECT_EQ(value(STEP_HEADING_BUG), 100 + 269 + 360);
+    EXPECT_DOUBLE_EQ(at(hsi, STEP_HEADING_BUG).needle_angle, 9.0); // degrees clockwise of straight up
 
     click_bug_up();
     EXPECT_EQ(sent, (std::vector<KeyEvent>{bug_set(101)}));
     EXPECT_EQ(panel.sim().value(VAR_HEADING_BUG), 101); // the host moved its bug
 
     panel.update(hsi); // the gauge callback reads the new bug and computes its angle
-    EXPECT_EQ(value(HEADING_BUG), 729);
+    EXPECT_EQ(value(STEP_HEADING_BUG), 729);
     panel.update(hsi); // which the bug needle's callback hands over in the next cycle
-    EXPECT_EQ(value(HEADING_BUG), 730);
-    EXPECT_DOUBLE_EQ(at(hsi, HEADING_BUG).needle_angle, 10.0);
+    EXPECT_EQ(value(STEP_HEADING_BUG), 730);
+    EXPECT_DOUBLE_EQ(at(hsi, STEP_HEADING_BUG).needle_angle, 10.0);
     expect_no_faults();
 }
 
@@ -124,7 +124,7 @@ TEST_F(HsiTest, TheCourseKnobSendsTheHostsCourseEvents) {
     EXPECT_EQ(sent, (std::vector<KeyEvent>{{EVENT_NAV1_COURSE_INC, 0}, {EVENT_NAV1_COURSE_DEC, 0},
                                            {EVENT_NAV1_COURSE_DEC, 0}}));
     settle();
-    EXPECT_EQ(value(COURSE_POINTER), 358 + 359 + 360);
+    EXPECT_EQ(value(STEP_COURSE_POINTER), 358 + 359 + 360);
     expect_no_faults();
 }
 
@@ -169,8 +169,8 @@ TEST_F(HsiTest, ReadoutsStartOffAndTheSwitchTogglesThem) {
     const Expected after_each_click[] = {{"    ", "    "}, {"H  5", "V 45"}, {"    ", "    "}, {"H  5", "V 45"}};
     for (const Expected& e : after_each_click) {
         settle();
-        EXPECT_EQ(text(BUG_READOUT), e.bug);
-        EXPECT_EQ(text(COURSE_READOUT), e.course);
+        EXPECT_EQ(text(STEP_BUG_READOUT), e.bug);
+        EXPECT_EQ(text(STEP_COURSE_READOUT), e.course);
         click_readout_switch();
     }
     expect_no_faults();
@@ -190,8 +190,8 @@ TEST_P(HsiReadoutTest, ShowsTheLetterAndThreeColumns) {
     panel.sim().set(VAR_HEADING_BUG, c.bug);
     panel.sim().set(VAR_NAV1_COURSE, c.course);
     settle();
-    EXPECT_EQ(text(BUG_READOUT), c.bug_text);
-    EXPECT_EQ(text(COURSE_READOUT), c.course_text);
+    EXPECT_EQ(text(STEP_BUG_READOUT), c.bug_text);
+    EXPECT_EQ(text(STEP_COURSE_READOUT), c.course_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,8 +211,8 @@ TEST_F(HsiTest, TheBugReadoutShowsTheBugOfTheLastUpdateAndTheCourseReadoutTheCur
     panel.sim().set(VAR_HEADING_BUG, 11);
     panel.sim().set(VAR_NAV1_COURSE, 21);
     panel.update(hsi);
-    EXPECT_EQ(text(BUG_READOUT), "H 10");
-    EXPECT_EQ(text(COURSE_READOUT), "V 21");
+    EXPECT_EQ(text(STEP_BUG_READOUT), "H 10");
+    EXPECT_EQ(text(STEP_COURSE_READOUT), "V 21");
 }
 
 TEST_F(HsiTest, ReadoutsReturnOneExactlyWhenTheirAirspeedReadsZero) {
@@ -220,8 +220,8 @@ TEST_F(HsiTest, ReadoutsReturnOneExactlyWhenTheirAirspeedReadsZero) {
         panel.sim().set(VAR_AIRSPEED, airspeed);
         panel.update(hsi);
         const double flag = airspeed == 0.0 ? 1.0 : 0.0;
-        EXPECT_EQ(value(BUG_READOUT), flag) << airspeed;
-        EXPECT_EQ(value(COURSE_READOUT), flag) << airspeed;
+        EXPECT_EQ(value(STEP_BUG_READOUT), flag) << airspeed;
+        EXPECT_EQ(value(STEP_COURSE_READOUT), flag) << airspeed;
     }
 }
 

@@ -53,8 +53,8 @@ TEST_F(HsiTest, StartsWithTheLitMarksBugPointerAndTheToFromSpritesButTheStripesH
     for (const host::ElementState& state : hsi.elements) {
         if (state.element->image_flags & IMAGE_FLAG_HIDDEN) hidden.push_back(state.step);
     }
-    EXPECT_EQ(hidden, (Steps{INDEX_MARKS_LIT, HEADING_BUG_LIT, COURSE_POINTER_LIT, FROM_LIT, TO_LIT, NO_TO_FROM_LIT,
-                             FROM, TO}));
+    EXPECT_EQ(hidden, (Steps{STEP_INDEX_MARKS_LIT, STEP_HEADING_BUG_LIT, STEP_COURSE_POINTER_LIT, STEP_FROM_LIT,
+                             STEP_TO_LIT, STEP_NO_TO_FROM_LIT, STEP_FROM, STEP_TO}));
 }
 
 // Panel electrics (20) freeze the moving parts and readouts, the compass system (11) the
@@ -66,9 +66,13 @@ TEST_F(HsiTest, HostFailuresActOnTheElementsThatListThem) {
         Steps steps;
     };
     const Failure failures[] = {
-        {20, host::FailureAction::FREEZE, {4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19, 28, 29}},
-        {11, host::FailureAction::FREEZE, {CARD_LIT, CARD}},
-        {14, host::FailureAction::ZERO, {COURSE_POINTER_LIT, COURSE_POINTER}},
+        {20,
+         host::FailureAction::FREEZE,
+         {STEP_GLIDESLOPE_POINTER_LIT, STEP_GLIDESLOPE_POINTER, STEP_CARD_LIT, STEP_CARD, STEP_FROM_LIT, STEP_TO_LIT,
+          STEP_NO_TO_FROM_LIT, STEP_FROM, STEP_TO, STEP_NO_TO_FROM, STEP_DEVIATION_BAR_LIT, STEP_DEVIATION_BAR,
+          STEP_COURSE_READOUT, STEP_BUG_READOUT}},
+        {11, host::FailureAction::FREEZE, {STEP_CARD_LIT, STEP_CARD}},
+        {14, host::FailureAction::ZERO, {STEP_COURSE_POINTER_LIT, STEP_COURSE_POINTER}},
     };
     panel.sim().set(VAR_GYRO_HEADING, 10);
     settle();
@@ -119,10 +123,13 @@ TEST_P(HsiAngleTest, HandsOverCardCourseAndBugAngles) {
     panel.sim().set(VAR_INSTRUMENT_POWER, c.power);
     panel.sim().set(VAR_FAILURE_279, c.failure_279);
     settle();
-    for (int step : {CARD_LIT, CARD}) EXPECT_EQ(rotation(step), c.card) << "card step " << step;
-    for (int step : {COURSE_POINTER_LIT, COURSE_POINTER}) EXPECT_EQ(value(step), c.course_angle) << "step " << step;
-    for (int step = FROM_LIT; step <= DEVIATION_BAR; ++step) EXPECT_EQ(rotation(step), c.course_angle) << "step " << step;
-    for (int step : {HEADING_BUG_LIT, HEADING_BUG}) EXPECT_EQ(value(step), c.bug_angle) << "bug step " << step;
+    for (int step : {STEP_CARD_LIT, STEP_CARD}) EXPECT_EQ(rotation(step), c.card) << "card step " << step;
+    for (int step : {STEP_COURSE_POINTER_LIT, STEP_COURSE_POINTER})
+        EXPECT_EQ(value(step), c.course_angle) << "step " << step;
+    for (u32 step = STEP_FROM_LIT; step <= STEP_DEVIATION_BAR; ++step)
+        EXPECT_EQ(rotation(step), c.course_angle) << "step " << step;
+    for (int step : {STEP_HEADING_BUG_LIT, STEP_HEADING_BUG})
+        EXPECT_EQ(value(step), c.bug_angle) << "bug step " << step;
     expect_no_faults();
 }
 
@@ -145,7 +152,7 @@ TEST_P(HsiFreezeTest, CardAndCourseFreezeAtTheLastLiveAnglesWhileTheBugFollows) 
     panel.sim().set(VAR_NAV1_COURSE, 90);
     panel.sim().set(VAR_HEADING_BUG, 100);
     settle();
-    ASSERT_EQ(value(COURSE_POINTER), 719);
+    ASSERT_EQ(value(STEP_COURSE_POINTER), 719);
 
     panel.sim().set(VAR_INSTRUMENT_POWER, c.power);
     panel.sim().set(VAR_FAILURE_285, c.failure_285);
@@ -155,14 +162,14 @@ TEST_P(HsiFreezeTest, CardAndCourseFreezeAtTheLastLiveAnglesWhileTheBugFollows) 
     panel.sim().set(VAR_HEADING_BUG, 20);
     settle();
     if (c.frozen) {
-        EXPECT_EQ(rotation(CARD), 90);
-        EXPECT_EQ(value(COURSE_POINTER), 359); // the same direction as 719, one turn below
-        EXPECT_EQ(rotation(TO), 359);
-        EXPECT_EQ(value(HEADING_BUG), 20 + 269 + 360); // against the offset of the last live heading
+        EXPECT_EQ(rotation(STEP_CARD), 90);
+        EXPECT_EQ(value(STEP_COURSE_POINTER), 359); // the same direction as 719, one turn below
+        EXPECT_EQ(rotation(STEP_TO), 359);
+        EXPECT_EQ(value(STEP_HEADING_BUG), 20 + 269 + 360); // against the offset of the last live heading
     } else {
-        EXPECT_EQ(rotation(CARD), 180);
-        EXPECT_EQ(value(COURSE_POINTER), 200 + 179 + 360);
-        EXPECT_EQ(value(HEADING_BUG), 20 + 179 + 360);
+        EXPECT_EQ(rotation(STEP_CARD), 180);
+        EXPECT_EQ(value(STEP_COURSE_POINTER), 200 + 179 + 360);
+        EXPECT_EQ(value(STEP_HEADING_BUG), 20 + 179 + 360);
     }
 
     // Back to full power and no failure: live again at once.
@@ -170,8 +177,8 @@ TEST_P(HsiFreezeTest, CardAndCourseFreezeAtTheLastLiveAnglesWhileTheBugFollows) 
     panel.sim().set(VAR_FAILURE_285, 0);
     panel.sim().set(VAR_FAILURE_279, 0);
     settle();
-    EXPECT_EQ(rotation(CARD), 180);
-    EXPECT_EQ(value(COURSE_POINTER), 739);
+    EXPECT_EQ(rotation(STEP_CARD), 180);
+    EXPECT_EQ(value(STEP_COURSE_POINTER), 739);
     expect_no_faults();
 }
 
@@ -192,9 +199,9 @@ TEST_F(HsiTest, WildInputsGiveDefinedAnglesAndNoFault) {
         }
         settle();
         // Every out-of-range value truncates to the lowest 32-bit integer.
-        EXPECT_EQ(rotation(CARD), 2147483648.0) << v;
-        EXPECT_EQ(at(hsi, DEVIATION_BAR).axis_value[host::AXIS_X], -2147483648.0) << v;
-        for (int step : {COURSE_POINTER, HEADING_BUG}) {
+        EXPECT_EQ(rotation(STEP_CARD), 2147483648.0) << v;
+        EXPECT_EQ(at(hsi, STEP_DEVIATION_BAR).axis_value[host::AXIS_X], -2147483648.0) << v;
+        for (int step : {STEP_COURSE_POINTER, STEP_HEADING_BUG}) {
             EXPECT_TRUE(value(step) >= 0 && value(step) <= 4294967295.0) << v;
         }
     }
@@ -211,8 +218,12 @@ TEST_F(HsiTest, WildInputsGiveDefinedAnglesAndNoFault) {
 // Always in view: the face and both readouts. Unlit copies: glideslope scale, card, bug,
 // course pointer, deviation bar, aircraft and lubber line; lit copies: the same, the index
 // marks in their place.
-const Steps UNLIT = {0, 3, 7, 9, 11, 19, 21, 27, 28, 29};
-const Steps LIT = {0, 1, 2, 6, 8, 10, 18, 20, 26, 28, 29};
+const Steps UNLIT = {STEP_FACE,           STEP_GLIDESLOPE_SCALE, STEP_CARD,     STEP_HEADING_BUG,
+                     STEP_COURSE_POINTER, STEP_DEVIATION_BAR,    STEP_AIRCRAFT, STEP_LUBBER_LINE,
+                     STEP_COURSE_READOUT, STEP_BUG_READOUT};
+const Steps LIT = {STEP_FACE,          STEP_INDEX_MARKS_LIT,    STEP_GLIDESLOPE_SCALE_LIT, STEP_CARD_LIT,
+                   STEP_HEADING_BUG_LIT, STEP_COURSE_POINTER_LIT, STEP_DEVIATION_BAR_LIT,    STEP_AIRCRAFT_LIT,
+                   STEP_LUBBER_LINE_LIT, STEP_COURSE_READOUT,     STEP_BUG_READOUT};
 
 Steps with(Steps base, std::initializer_list<int> more) {
     base.insert(base.end(), more);
@@ -247,22 +258,28 @@ TEST_P(HsiViewTest, ShowsTheStepsOfItsState) {
 INSTANTIATE_TEST_SUITE_P(
     Views, HsiViewTest,
     ::testing::Values(
-        ViewCase{"DarkPoweredTo", 0.0, 1.0, 0, 0, 1, 1, with(UNLIT, {GLIDESLOPE_POINTER, TO})},
-        ViewCase{"LitPoweredFrom", 1.0, 1.0, 0, 0, 1, 2, with(LIT, {GLIDESLOPE_POINTER_LIT, FROM_LIT})},
-        ViewCase{"LitNoIndication", 1.0, 1.0, 0, 0, 1.9, 0, with(LIT, {GLIDESLOPE_POINTER_LIT, NO_TO_FROM_LIT})},
+        ViewCase{"DarkPoweredTo", 0.0, 1.0, 0, 0, 1, 1, with(UNLIT, {STEP_GLIDESLOPE_POINTER, STEP_TO})},
+        ViewCase{"LitPoweredFrom", 1.0, 1.0, 0, 0, 1, 2, with(LIT, {STEP_GLIDESLOPE_POINTER_LIT, STEP_FROM_LIT})},
+        ViewCase{"LitNoIndication", 1.0, 1.0, 0, 0, 1.9, 0,
+                 with(LIT, {STEP_GLIDESLOPE_POINTER_LIT, STEP_NO_TO_FROM_LIT})},
         // No power at all: flags down, glideslope pointer gone.
-        ViewCase{"DarkUnpowered", 0.0, 0.0, 0, 0, 1, 0, with(UNLIT, {NO_TO_FROM, HEADING_FLAG, GLIDESLOPE_FLAG})},
-        ViewCase{"LitUnpowered", 1.0, 0.0, 0, 0, 1, 1, with(LIT, {TO_LIT, HEADING_FLAG_LIT, GLIDESLOPE_FLAG_LIT})},
+        ViewCase{"DarkUnpowered", 0.0, 0.0, 0, 0, 1, 0,
+                 with(UNLIT, {STEP_NO_TO_FROM, STEP_HEADING_FLAG, STEP_GLIDESLOPE_FLAG})},
+        ViewCase{"LitUnpowered", 1.0, 0.0, 0, 0, 1, 1,
+                 with(LIT, {STEP_TO_LIT, STEP_HEADING_FLAG_LIT, STEP_GLIDESLOPE_FLAG_LIT})},
         // Half power keeps the flags up but still loses the glideslope pointer.
-        ViewCase{"DarkHalfPower", 0.0, 0.5, 0, 0, 1, 0, with(UNLIT, {NO_TO_FROM})},
-        ViewCase{"DarkFailure285", 0.0, 1.0, 1, 0, 1, 1, with(UNLIT, {GLIDESLOPE_POINTER, TO, HEADING_FLAG, GLIDESLOPE_FLAG})},
+        ViewCase{"DarkHalfPower", 0.0, 0.5, 0, 0, 1, 0, with(UNLIT, {STEP_NO_TO_FROM})},
+        ViewCase{"DarkFailure285", 0.0, 1.0, 1, 0, 1, 1,
+                 with(UNLIT, {STEP_GLIDESLOPE_POINTER, STEP_TO, STEP_HEADING_FLAG, STEP_GLIDESLOPE_FLAG})},
         ViewCase{"LitFailure279", 1.0, 1.0, 0, 1, 1, 0,
-                 with(LIT, {GLIDESLOPE_POINTER_LIT, NO_TO_FROM_LIT, HEADING_FLAG_LIT, GLIDESLOPE_FLAG_LIT})},
-        ViewCase{"NoGlideslope", 0.0, 1.0, 0, 0, 0, 1, with(UNLIT, {TO})},
-        ViewCase{"GlideslopeStatus2", 0.0, 1.0, 0, 0, 2, 1, with(UNLIT, {TO})},
+                 with(LIT, {STEP_GLIDESLOPE_POINTER_LIT, STEP_NO_TO_FROM_LIT, STEP_HEADING_FLAG_LIT,
+                            STEP_GLIDESLOPE_FLAG_LIT})},
+        ViewCase{"NoGlideslope", 0.0, 1.0, 0, 0, 0, 1, with(UNLIT, {STEP_TO})},
+        ViewCase{"GlideslopeStatus2", 0.0, 1.0, 0, 0, 2, 1, with(UNLIT, {STEP_TO})},
         // Lights at 2.0: unlit instruments, but lit flags, glideslope pointer and TO/FROM.
-        ViewCase{"Lights2", 2.0, 1.0, 1, 0, 1, 1,
-                 with(UNLIT, {GLIDESLOPE_POINTER_LIT, TO_LIT, HEADING_FLAG_LIT, GLIDESLOPE_FLAG_LIT})}),
+        ViewCase{
+            "Lights2", 2.0, 1.0, 1, 0, 1, 1,
+            with(UNLIT, {STEP_GLIDESLOPE_POINTER_LIT, STEP_TO_LIT, STEP_HEADING_FLAG_LIT, STEP_GLIDESLOPE_FLAG_LIT})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HsiTest, ToFromFollowsTheIntegerIndicationAndAnUnknownOneKeepsTheCurrentCopy) {
@@ -272,17 +289,17 @@ TEST_F(HsiTest, ToFromFollowsTheIntegerIndicationAndAnUnknownOneKeepsTheCurrentC
         Steps to_from_shown;
     };
     const Update updates[] = {
-        {0.0, 1, {TO}},
-        {0.0, 2, {FROM}},
-        {0.0, 0, {NO_TO_FROM}},
-        {0.0, 7, {NO_TO_FROM}},      // unknown: the unlit stripes stay
-        {1.0, 1, {TO_LIT}},          // lights on: the unlit copy goes
-        {1.0, -1, {TO_LIT}},
+        {0.0, 1, {STEP_TO}},
+        {0.0, 2, {STEP_FROM}},
+        {0.0, 0, {STEP_NO_TO_FROM}},
+        {0.0, 7, {STEP_NO_TO_FROM}},      // unknown: the unlit stripes stay
+        {1.0, 1, {STEP_TO_LIT}},          // lights on: the unlit copy goes
+        {1.0, -1, {STEP_TO_LIT}},
         {0.0, 3, {}},                // lights off with an unknown value: nothing at all
-        {0.0, 2, {FROM}},
-        {2.0, 0, {NO_TO_FROM_LIT}},
+        {0.0, 2, {STEP_FROM}},
+        {2.0, 0, {STEP_NO_TO_FROM_LIT}},
     };
-    const Steps to_from_steps = {FROM_LIT, TO_LIT, NO_TO_FROM_LIT, FROM, TO, NO_TO_FROM};
+    const Steps to_from_steps = {STEP_FROM_LIT, STEP_TO_LIT, STEP_NO_TO_FROM_LIT, STEP_FROM, STEP_TO, STEP_NO_TO_FROM};
     for (const Update& u : updates) {
         panel.sim().set(VAR_PANEL_LIGHTS, u.lights);
         panel.sim().set(VAR_NAV1_TO_FROM, u.to_from);
@@ -298,23 +315,23 @@ TEST_F(HsiTest, ToFromFollowsTheIntegerIndicationAndAnUnknownOneKeepsTheCurrentC
 TEST_F(HsiTest, ToFromDeliveredAsADoubleReadsItsFirstFourBytes) {
     panel.sim().set_raw(VAR_NAV1_TO_FROM, 1.0); // low four bytes of 1.0 are zero: no indication
     panel.update(hsi);
-    EXPECT_TRUE(at(hsi, NO_TO_FROM).visible);
-    EXPECT_FALSE(at(hsi, TO).visible);
+    EXPECT_TRUE(at(hsi, STEP_NO_TO_FROM).visible);
+    EXPECT_FALSE(at(hsi, STEP_TO).visible);
     panel.sim().set(VAR_NAV1_TO_FROM, 1); // the integer in the first four bytes
     panel.update(hsi);
-    EXPECT_FALSE(at(hsi, NO_TO_FROM).visible);
-    EXPECT_TRUE(at(hsi, TO).visible);
+    EXPECT_FALSE(at(hsi, STEP_NO_TO_FROM).visible);
+    EXPECT_TRUE(at(hsi, STEP_TO).visible);
 }
 
 TEST_F(HsiTest, FailureDeliveredAsADoubleReadsItsFirstFourBytes) {
     panel.sim().set_raw(VAR_FAILURE_279, 1.0); // zero in the first four bytes: no failure
     panel.sim().set(VAR_GYRO_HEADING, 30);
     settle();
-    EXPECT_FALSE(at(hsi, HEADING_FLAG).visible);
-    EXPECT_EQ(rotation(CARD), 30);
+    EXPECT_FALSE(at(hsi, STEP_HEADING_FLAG).visible);
+    EXPECT_EQ(rotation(STEP_CARD), 30);
     panel.sim().set_raw(VAR_FAILURE_279, std::bit_cast<double>(std::uint64_t{1}));
     panel.update(hsi);
-    EXPECT_TRUE(at(hsi, HEADING_FLAG).visible);
+    EXPECT_TRUE(at(hsi, STEP_HEADING_FLAG).visible);
 }
 
 // ---- course deviation ------------------------------------------------------------------
@@ -331,7 +348,7 @@ TEST_P(HsiDeviationTest, MovesTheBarUnlessUnpowered) {
     panel.sim().set(VAR_INSTRUMENT_POWER, c.power);
     panel.sim().set(VAR_NAV1_COURSE_DEVIATION, c.deviation);
     settle(); // the bar reads power as the previous update left it
-    for (int step : {DEVIATION_BAR_LIT, DEVIATION_BAR}) {
+    for (int step : {STEP_DEVIATION_BAR_LIT, STEP_DEVIATION_BAR}) {
         const host::ElementState& bar = at(hsi, step);
         EXPECT_EQ(bar.axis_value[host::AXIS_X], c.shown);
         EXPECT_DOUBLE_EQ(bar.axis_output[host::AXIS_X], c.shown * -0.632813);
@@ -348,9 +365,9 @@ INSTANTIATE_TEST_SUITE_P(Deviations, HsiDeviationTest,
 TEST_F(HsiTest, TheFirstUpdateCentresTheBarBeforePowerWasEverRead) {
     panel.sim().set(VAR_NAV1_COURSE_DEVIATION, 20);
     panel.update(hsi);
-    EXPECT_EQ(at(hsi, DEVIATION_BAR).axis_value[host::AXIS_X], 0);
+    EXPECT_EQ(at(hsi, STEP_DEVIATION_BAR).axis_value[host::AXIS_X], 0);
     panel.update(hsi);
-    EXPECT_EQ(at(hsi, DEVIATION_BAR).axis_value[host::AXIS_X], 20);
+    EXPECT_EQ(at(hsi, STEP_DEVIATION_BAR).axis_value[host::AXIS_X], 20);
 }
 
 } // namespace

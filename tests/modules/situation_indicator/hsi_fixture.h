@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host_fixture.h"
+#include "hsi.h"
 #include "simvars.h"
 
 #include <vector>
@@ -16,34 +17,6 @@ struct KeyEvent {
 inline std::ostream& operator<<(std::ostream& out, const KeyEvent& key) {
     return out << "{event 0x" << std::hex << key.event << std::dec << ", value " << key.value << "}";
 }
-
-// Chain steps of the gauge, root first.
-enum HsiTestStep {
-    FACE = 0,
-    INDEX_MARKS_LIT = 1,
-    GLIDESLOPE_POINTER_LIT = 4,
-    GLIDESLOPE_POINTER = 5,
-    CARD_LIT = 6,
-    CARD = 7,
-    HEADING_BUG_LIT = 8,
-    HEADING_BUG = 9,
-    COURSE_POINTER_LIT = 10,
-    COURSE_POINTER = 11,
-    FROM_LIT = 12,
-    TO_LIT = 13,
-    NO_TO_FROM_LIT = 14,
-    FROM = 15,
-    TO = 16,
-    NO_TO_FROM = 17,
-    DEVIATION_BAR_LIT = 18,
-    DEVIATION_BAR = 19,
-    HEADING_FLAG_LIT = 22,
-    HEADING_FLAG = 23,
-    GLIDESLOPE_FLAG_LIT = 24,
-    GLIDESLOPE_FLAG = 25,
-    COURSE_READOUT = 28,
-    BUG_READOUT = 29,
-};
 
 class HsiTest : public HostTest {
 protected:

@@ -1,6 +1,7 @@
 // The whiskey compass "magrel" driven through the host: the card strip's position for
 // headings on and off the card, the face without a mouse function, and the panel
 // electrics failure.
+#include "compass.h"
 #include "host_fixture.h"
 
 #include "simvars.h"
@@ -15,8 +16,6 @@ struct CompassTest : HostTest {
     host::PlacedGauge& compass = panel.place(module, "magrel");
 };
 
-constexpr int FACE = 0, LIT_FACE = 1, LIT_CARD = 2, CARD = 3;
-
 } // namespace
 
 TEST_F(CompassTest, ChainHoldsFaceLitFaceAndBothCardsWithTheirBitmaps) {
@@ -27,10 +26,10 @@ TEST_F(CompassTest, ChainHoldsFaceLitFaceAndBothCardsWithTheirBitmaps) {
         bool lit;
     };
     const Step chain[] = {
-        {FACE, ELEMENT_STATIC, 0x1000, false},
-        {LIT_FACE, ELEMENT_ICON, 0x2002, true},
-        {LIT_CARD, ELEMENT_MOVING, 0x2000, true},
-        {CARD, ELEMENT_MOVING, 0x2000, false},
+        {STEP_FACE, ELEMENT_STATIC, 0x1000, false},
+        {STEP_LIT_FACE, ELEMENT_ICON, 0x2002, true},
+        {STEP_LIT_CARD, ELEMENT_MOVING, 0x2000, true},
+        {STEP_CARD, ELEMENT_MOVING, 0x2000, false},
     };
     ASSERT_EQ(compass.elements.size(), std::size(chain));
     for (const Step& expected : chain) {
@@ -60,7 +59,7 @@ TEST_P(CompassStripTest, BothCardsHandOverTheHeadingFromTheRightOrZeroOffTheCard
     const StripCase& c = GetParam();
     panel.sim().set(VAR_COMPASS_HEADING, c.heading);
     panel.update(compass);
-    for (int step : {LIT_CARD, CARD}) {
+    for (int step : {STEP_LIT_CARD, STEP_CARD}) {
         const host::ElementState& card = at(compass, step);
         EXPECT_EQ(card.axis_value[host::AXIS_X], c.strip_value) << "step " << step;
         EXPECT_DOUBLE_EQ(card.axis_output[host::AXIS_X], c.strip_value / 360.0) << "step " << step;
@@ -95,10 +94,10 @@ TEST_F(CompassTest, PanelElectricsFailureZeroesBothCards) {
     panel.sim().set(VAR_COMPASS_HEADING, 90.0);
     panel.sim().set_failure(20, true);
     panel.update(compass);
-    for (int step : {LIT_CARD, CARD}) {
+    for (int step : {STEP_LIT_CARD, STEP_CARD}) {
         EXPECT_EQ(at(compass, step).failure, host::FailureAction::ZERO) << "step " << step;
         EXPECT_EQ(at(compass, step).axis_value[host::AXIS_X], 0.0) << "step " << step;
     }
-    EXPECT_EQ(at(compass, LIT_FACE).failure, host::FailureAction::NONE);
+    EXPECT_EQ(at(compass, STEP_LIT_FACE).failure, host::FailureAction::NONE);
     expect_no_faults();
 }

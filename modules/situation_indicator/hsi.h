@@ -1,0 +1,39 @@
+// The situation indicator "pln6": the steps of its element chain, root first, by which
+// the gauge callback shows and hides the lit and unlit copies and the flags.
+#pragma once
+
+#include "gauge.h"
+
+enum HsiStep : u32 {
+    STEP_FACE,
+    STEP_INDEX_MARKS_LIT,
+    STEP_GLIDESLOPE_SCALE_LIT,
+    STEP_GLIDESLOPE_SCALE,
+    STEP_GLIDESLOPE_POINTER_LIT,
+    STEP_GLIDESLOPE_POINTER,
+    STEP_CARD_LIT,
+    STEP_CARD,
+    STEP_HEADING_BUG_LIT,
+    STEP_HEADING_BUG,
+    STEP_COURSE_POINTER_LIT,
+    STEP_COURSE_POINTER,
+    STEP_FROM_LIT,
+    STEP_TO_LIT,
+    STEP_NO_TO_FROM_LIT,
+    STEP_FROM,
+    STEP_TO,
+    STEP_NO_TO_FROM,
+    STEP_DEVIATION_BAR_LIT,
+    STEP_DEVIATION_BAR,
+    STEP_AIRCRAFT_LIT,
+    STEP_AIRCRAFT,
+    STEP_HEADING_FLAG_LIT,
+    STEP_HEADING_FLAG,
+    STEP_GLIDESLOPE_FLAG_LIT,
+    STEP_GLIDESLOPE_FLAG,
+    STEP_LUBBER_LINE_LIT,
+    STEP_LUBBER_LINE,
+    STEP_COURSE_READOUT,
+    STEP_BUG_READOUT,
+    HSI_STEP_COUNT
+};
