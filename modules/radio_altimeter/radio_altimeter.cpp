@@ -7,6 +7,7 @@
 // the alert tone.
 
 // The framework before the Windows headers: they define some of its names as macros.
+#include "element_chain.h"
 #include "numbers.h"
 #include "panel_services.h"
 #include "radio_altimeter_bitmaps.h"
@@ -18,7 +19,7 @@
 #include <array>
 #include <cstdint>
 
-// ---- element chain: face, DH lamp, DH marker, pointer ------------------------------------
+// ---- element chain, root first: face, DH lamp, DH marker, pointer -------------------------
 
 f64 GAUGE_CALL radio_height_value(u32, u32);
 f64 GAUGE_CALL dh_marker_value(u32, u32);
@@ -58,35 +59,37 @@ constexpr std::array<NonlinearityEntry, 12> DIAL_CALIBRATION = {{
 std::array<NonlinearityEntry, 12> pointer_calibration = DIAL_CALIBRATION;
 std::array<NonlinearityEntry, 12> dh_marker_calibration = DIAL_CALIBRATION;
 
-NeedleElement610 pointer = {
-    {ELEMENT_NEEDLE, BITMAP_POINTER, 151, 156, 0, 0, 6, 11, RADIO_ALTIMETER_GAUGE, nullptr, nullptr,
-     radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
-    {0, nullptr, 0, 0, 0}, 0, radio_height_value, {}, {NEEDLE_LEGACY_WORDS[0], NEEDLE_LEGACY_WORDS[1]},
-    pointer_calibration.data(), pointer_calibration.size(), POINTER_MAX_DEGREES_PER_TICK, {},
-};
-ElementHeader* dh_marker_next[] = {&pointer.header, nullptr};
+enum RadioAltimeterStep : u32 { STEP_FACE, STEP_DH_LAMP, STEP_DH_MARKER, STEP_POINTER, STEP_COUNT };
+extern ElementChain<STEP_COUNT> radio_altimeter_chain;
 
-NeedleElement610 dh_marker = {
-    {ELEMENT_NEEDLE, BITMAP_DH_MARKER, 151, 156, 0, 0, 6, 11, RADIO_ALTIMETER_GAUGE, nullptr, dh_marker_next,
-     radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
+constinit StaticElement610 face = {
+    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, RADIO_ALTIMETER_GAUGE, nullptr,
+     radio_altimeter_chain.after(STEP_FACE), radio_altimeter_failures, IMAGE_FLAGS_FACE, 0, 0},
+    nullptr, {},
+};
+
+constinit IconElement610 dh_lamp = {
+    {ELEMENT_ICON, BITMAP_DH_LAMP, 100, 50, 0, 0, 6, 12, RADIO_ALTIMETER_GAUGE, nullptr,
+     radio_altimeter_chain.after(STEP_DH_LAMP), radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
+    {0, nullptr, 0, 0, 0}, dh_lamp_value, {}, LAMP_PICTURES, {},
+};
+
+constinit NeedleElement610 dh_marker = {
+    {ELEMENT_NEEDLE, BITMAP_DH_MARKER, 151, 156, 0, 0, 6, 11, RADIO_ALTIMETER_GAUGE, nullptr,
+     radio_altimeter_chain.after(STEP_DH_MARKER), radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
     {0, nullptr, 0, 0, 0}, 0, dh_marker_value, {}, {NEEDLE_LEGACY_WORDS[0], NEEDLE_LEGACY_WORDS[1]},
     dh_marker_calibration.data(), dh_marker_calibration.size(), MARKER_MAX_DEGREES_PER_TICK, {},
 };
-ElementHeader* dh_lamp_next[] = {&dh_marker.header, nullptr};
 
-IconElement610 dh_lamp = {
-    {ELEMENT_ICON, BITMAP_DH_LAMP, 100, 50, 0, 0, 6, 12, RADIO_ALTIMETER_GAUGE, nullptr, dh_lamp_next,
-     radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
-    {0, nullptr, 0, 0, 0}, dh_lamp_value, {}, LAMP_PICTURES, {},
+constinit NeedleElement610 pointer = {
+    {ELEMENT_NEEDLE, BITMAP_POINTER, 151, 156, 0, 0, 6, 11, RADIO_ALTIMETER_GAUGE, nullptr,
+     radio_altimeter_chain.after(STEP_POINTER), radio_altimeter_failures, IMAGE_FLAGS_PARTS, 0, 0},
+    {0, nullptr, 0, 0, 0}, 0, radio_height_value, {}, {NEEDLE_LEGACY_WORDS[0], NEEDLE_LEGACY_WORDS[1]},
+    pointer_calibration.data(), pointer_calibration.size(), POINTER_MAX_DEGREES_PER_TICK, {},
 };
-ElementHeader* face_next[] = {&dh_lamp.header, nullptr};
 
-StaticElement610 face = {
-    {ELEMENT_STATIC, BITMAP_FACE, 0, 0, 0, 0, 0, 0, RADIO_ALTIMETER_GAUGE, nullptr, face_next,
-     radio_altimeter_failures, IMAGE_FLAGS_FACE, 0, 0},
-    nullptr, {},
-};
-ElementHeader* radio_altimeter_root = &face.header;
+constinit ElementChain<STEP_COUNT> radio_altimeter_chain = element_chain(face, dh_lamp, dh_marker, pointer);
+ElementHeader* const radio_altimeter_root = &face.header;
 
 // ---- mouse areas: decrease (lower left) and increase (right of it) ---------------------
 
@@ -115,7 +118,7 @@ u32 GAUGE_CALL radio_altimeter_kill();
 constexpr u32 DEFAULT_SIZE_MM = 57;
 
 GaugeHeader610 radio_altimeter_header = {
-    GAUGE_VERSION_610, "ZEVA_TRX_410", &radio_altimeter_root,
+    GAUGE_VERSION_610, "ZEVA_TRX_410", radio_altimeter_chain.root_slot(),
     {radio_altimeter_query, radio_altimeter_install, radio_altimeter_initialize, radio_altimeter_update,
      radio_altimeter_generate, radio_altimeter_draw, radio_altimeter_kill},
     0, DEFAULT_SIZE_MM, {},
