@@ -16,9 +16,10 @@ class Checker {
 public:
     explicit Checker(const ModuleImage& file) : file_(file) {}
 
+    // The record's first `size` bytes, by default all of it.
     template <typename T>
-    T* record(T* pointer, const std::string& what) {
-        if (pointer == nullptr || !file_.holds(pointer, sizeof(T))) refuse(what + " lies outside the module");
+    T* record(T* pointer, const std::string& what, std::size_t size = sizeof(T)) {
+        if (pointer == nullptr || !file_.holds(pointer, size)) refuse(what + " lies outside the module");
         // A compiler places every record on its boundary; reading one off it is undefined.
         if (reinterpret_cast<std::uintptr_t>(pointer) % alignof(T) != 0) refuse(what + " is misaligned");
         return pointer;
@@ -219,7 +220,7 @@ CheckedModule check_module(const ModuleImage& file) {
         refuse("ImportTable does not ask for the panel services");
     }
     // The Linkage header first; the gauge list is read entry by entry below.
-    check.record(reinterpret_cast<char(*)[offsetof(LinkageRecord, gauges)]>(module.linkage), "Linkage");
+    check.record(module.linkage, "Linkage", offsetof(LinkageRecord, gauges));
     if (module.linkage->module_id != MODULE_ID) refuse("has module id " + std::to_string(module.linkage->module_id) + ", not 19 (0x13)");
     check.routine(module.linkage->module_init, "module init routine");
     check.routine(module.linkage->module_deinit, "module deinit routine");

@@ -2,7 +2,9 @@
 // damaged, files of another kind than a regular file, and module names that are paths.
 #include "host_fixture.h"
 
+#include "elf_image.h"
 #include "input_file.h"
+#include "module_check.h"
 
 #include <elf.h>
 #include <link.h>
@@ -109,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "without its end entry"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The exported records off their boundary, in a module laid out inert: the record
+// checks refuse them before any field is read.
+class MisplacedRecord : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MisplacedRecord, IsRefusedAsMisaligned) {
+    std::string file = fixture_bytes();
+    const std::string_view symbols = host::find_section(file, ".dynsym"), names = host::find_section(file, ".dynstr");
+    ASSERT_FALSE(symbols.empty());
+    ASSERT_FALSE(names.empty());
+    bool moved = false;
+    for (std::size_t at = 0; at + sizeof(ElfW(Sym)) <= symbols.size(); at += sizeof(ElfW(Sym))) {
+        ElfW(Sym) symbol;
+        std::memcpy(&symbol, symbols.data() + at, sizeof symbol);
+        if (symbol.st_name >= names.size() || names.substr(symbol.st_name).find(GetParam()) != 0 ||
+            names[symbol.st_name + std::strlen(GetParam())] != '\0') {
+            continue;
+        }
+        const std::size_t offset = static_cast<std::size_t>(symbols.data() - file.data()) + at + offsetof(ElfW(Sym), st_value);
+        set_field<decltype(symbol.st_value)>(file, offset, symbol.st_value + 1);
+        moved = true;
+    }
+    ASSERT_TRUE(moved) << GetParam() << " is not exported";
+    try {
+        const host::InertImage image(file, host::check_elf(file));
+        host::check_module(image);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr(std::string(GetParam()) + " is misaligned"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, MisplacedRecord, ::testing::Values("Linkage", "ImportTable"));
 
 struct OddFile {
     const char* name;
