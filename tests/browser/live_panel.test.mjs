@@ -85,13 +85,29 @@ async function openPage() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Sets the pause box as wanted, asking again while the status twice a second says
+// otherwise (a status sent before the server took the click sets the box back).
+async function pauseAs(page, paused) {
+  for (let attempt = 0; ; attempt++) {
+    await page.evaluate((wanted) => {
+      const box = document.getElementById("pause");
+      if (box.checked !== wanted) box.click();
+    }, paused);
+    try {
+      await page.waitForFunction((wanted) => document.getElementById("clock").textContent.includes("paused") === wanted, paused, { timeout: 3000 });
+      return;
+    } catch (error) {
+      if (attempt === 4) {
+        const state = await page.evaluate(() => ["connection", "clock", "error"].map((id) => document.getElementById(id).textContent).join(" | "));
+        throw new Error(`the panel is not ${paused ? "paused" : "running"} after five asks: ${state}`);
+      }
+    }
+  }
+}
+
 // Pauses the panel and waits until the page's picture stops changing.
 async function still(page) {
-  await page.evaluate(() => {
-    const box = document.getElementById("pause");
-    if (!box.checked) box.click();
-  });
-  await page.waitForFunction(() => document.getElementById("clock").textContent.includes("paused"));
+  await pauseAs(page, true);
   let frame = -1;
   for (;;) {
     await sleep(300);
@@ -180,13 +196,16 @@ describe("the live panel's page", () => {
     const first = await openPage();
     const second = await openPage();
     await sendFlightGear({ "/instrumentation/airspeed-indicator/indicated-speed-kt": 123, "/orientation/roll-deg": 15 });
-    await still(first);
-    await still(second);
-    assert.equal(await differingFromServer(first), 0);
-    assert.equal(await differingFromServer(second), 0);
-    await first.evaluate(() => document.getElementById("pause").click()); // running again
-    await first.close();
-    await second.close();
+    try {
+      await still(first);
+      await still(second);
+      assert.equal(await differingFromServer(first), 0);
+      assert.equal(await differingFromServer(second), 0);
+    } finally {
+      await pauseAs(second, false); // running again for the tests after this one
+      await first.close();
+      await second.close();
+    }
   });
 
   test("clicks on a knob turn it: the heading bug and the decision-height marker move", async () => {
