@@ -26,9 +26,6 @@ for argument in "$@"; do
   case $argument in --feed|--feed=*) feed=() ;; esac
 done
 
-work=$root/out/live
-mkdir -p "$work/Sound" "$work/Aircraft"
-cp "$build/Sound/RA_BEEP.WAV" "$work/Sound/RA_BEEP.WAV"
-cd "$work"
 exec "$build/livepanel" --gauges "$build/gauges" --panel "$root/host/panels/twin_turboprop.cfg" \
-  --page "$root/host/live/page" --mapping "$root/host/live/flightgear/mapping.txt" "${feed[@]}" "$@"
+  --page "$root/host/live/page" --mapping "$root/host/live/flightgear/mapping.txt" --tone "$build/Sound/RA_BEEP.WAV" \
+  --sim-folder "$root/out/live" "${feed[@]}" "$@"

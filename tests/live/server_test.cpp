@@ -1,0 +1,307 @@
+// The live panel's server as a room of pages and a hostile network meet it: every page that
+// opens is served, requests that name another machine are refused, a page that stops
+// reading is closed rather than queued for, connections that send nothing are closed,
+// accepting goes on after the process runs out of descriptors, and a fast feed does not
+// raise the update rate.
+#include "live_server.h"
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+unsigned short free_udp_port() {
+    asio::io_context io;
+    return asio::ip::udp::socket(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0)).local_endpoint().port();
+}
+
+// A live panel on the lines feed serving the default panel from a thread of its own, in a
+// directory of its own (the radio altimeter keeps its setting in the current directory).
+class ServerTest : public ::testing::Test {
+protected:
+    void start(live::ServerOptions options = {}) {
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "live-server-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        std::filesystem::current_path(directory_);
+        feed_port = free_udp_port();
+        session_ = std::make_unique<live::LiveSession>(live::SessionOptions{
+            GAUGE_DIR, std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg", {live::Feed::LINES, "", "", feed_port}});
+        options.address = "127.0.0.1";
+        options.port = 0;
+        options.page_folder = std::string(SOURCE_DIR) + "/host/live/page";
+        server_ = std::make_unique<live::LiveServer>(io_, *session_, options);
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    void TearDown() override {
+        if (!server_) return;
+        io_.stop();
+        thread_.join();
+        server_.reset();
+        session_.reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+    unsigned short port() const { return server_->port(); }
+    // Pages watching, as the server's own thread counts them.
+    std::size_t pages() {
+        std::promise<std::size_t> count;
+        asio::post(io_, [&] { count.set_value(server_->pages()); });
+        return count.get_future().get();
+    }
+    // Sends a packet of lines to the feed.
+    void feed(const std::string& packet) {
+        asio::io_context io;
+        asio::ip::udp::socket socket(io, asio::ip::udp::v4());
+        socket.send_to(asio::buffer(packet), asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), feed_port));
+    }
+
+    unsigned short feed_port = 0;
+
+private:
+    std::filesystem::path previous_, directory_;
+    std::unique_ptr<live::LiveSession> session_;
+    asio::io_context io_;
+    std::unique_ptr<live::LiveServer> server_;
+    std::thread thread_;
+};
+
+// A page's end of the WebSocket, read with a deadline.
+class Page {
+public:
+    explicit Page(unsigned short port, const std::string& host = "") : ws_(io_) {
+        beast::get_lowest_layer(ws_).connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port));
+        ws_.handshake(host.empty() ? "127.0.0.1:" + std::to_string(port) : host, "/live");
+    }
+    // The next message within `limit`: true for a picture, false for a text; nullopt when
+    // none came or the connection ended.
+    std::optional<bool> next(Clock::duration limit = 5s) {
+        buffer_.consume(buffer_.size());
+        beast::get_lowest_layer(ws_).expires_after(limit);
+        beast::error_code error;
+        ws_.read(buffer_, error);
+        if (error) return std::nullopt;
+        return !ws_.got_text();
+    }
+    std::string text() const { return beast::buffers_to_string(buffer_.data()); }
+    // Counts pictures until `count` came (true) or `limit` passed (false).
+    bool pictures(int count, Clock::duration limit) {
+        const Clock::time_point give_up = Clock::now() + limit;
+        for (int seen = 0; seen < count;) {
+            if (Clock::now() >= give_up) return false;
+            const auto message = next(give_up - Clock::now());
+            if (!message) return false;
+            seen += *message ? 1 : 0;
+        }
+        return true;
+    }
+    void send(const std::string& message) {
+        ws_.text(true);
+        ws_.write(asio::buffer(message));
+    }
+
+private:
+    asio::io_context io_;
+    websocket::stream<beast::tcp_stream> ws_;
+    beast::flat_buffer buffer_;
+};
+
+// The turbulent cruise's airspeed, different at every call: every update draws anew.
+std::string moving_airspeed() {
+    static int knots = 100;
+    knots = knots >= 250 ? 100 : knots + 3;
+    return "VAR_AIRSPEED " + std::to_string(knots) + "\nVAR_INSTRUMENT_POWER 1\n";
+}
+
+TEST_F(ServerTest, PagesOpenedTogetherAreAllServed) {
+    start();
+    std::vector<std::unique_ptr<Page>> room;
+    for (int i = 0; i < 10; ++i) room.push_back(std::make_unique<Page>(port()));
+    for (int round = 0; round < 5; ++round) {
+        feed(moving_airspeed());
+        std::this_thread::sleep_for(100ms);
+    }
+    for (std::size_t i = 0; i < room.size(); ++i) {
+        feed(moving_airspeed());
+        EXPECT_TRUE(room[i]->pictures(3, 5s)) << "page " << i << " has a still picture";
+    }
+    EXPECT_EQ(pages(), 10u);
+}
+
+// A request that names another machine may come from a page elsewhere whose name was
+// rebound to this machine: nothing is served to it, no page and no upgrade.
+struct HostCase {
+    const char* host;
+    bool named;
+};
+
+class HostNames : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostNames, OnlyThisMachinesNamesWithItsPort) {
+    EXPECT_EQ(live::names_this_machine(GetParam().host, 8080, {"cockpit.local"}), GetParam().named) << GetParam().host;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostNames,
+    ::testing::Values(HostCase{"localhost", true}, HostCase{"LocalHost:8080", true}, HostCase{"127.0.0.1:8080", true},
+                      HostCase{"[::1]:8080", true}, HostCase{"[::1]", true}, HostCase{"cockpit.local:8080", true},
+                      HostCase{"evil.example", false}, HostCase{"evil.example:8080", false}, HostCase{"localhost:8081", false},
+                      HostCase{"localhost:", false}, HostCase{"localhost.evil.example", false}, HostCase{"127.0.0.1.evil.example", false},
+                      HostCase{"[::1", false}, HostCase{"[::1]8080", false}, HostCase{"", false}, HostCase{"127.0.0.2", false}));
+
+// What a plain HTTP request gets back: the status and the body.
+std::pair<unsigned, std::string> get(unsigned short port, const std::string& target, const std::string& host) {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port));
+    http::request<http::empty_body> request(http::verb::get, target, 11);
+    request.set(http::field::host, host);
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    stream.expires_after(5s);
+    http::read(stream, buffer, response);
+    return {response.result_int(), response.body()};
+}
+
+TEST_F(ServerTest, ARequestNamingAnotherMachineIsRefusedBeforeAnything) {
+    start();
+    const std::string ours = "127.0.0.1:" + std::to_string(port());
+    EXPECT_EQ(get(port(), "/", ours).first, 200u);
+    for (const char* target : {"/", "/panel.js", "/frame.png", "/alert.wav"}) {
+        const auto [status, body] = get(port(), target, "evil.example:" + std::to_string(port()));
+        EXPECT_EQ(status, 403u) << target;
+        EXPECT_NE(body.find("not this machine"), std::string::npos) << body;
+    }
+    EXPECT_THROW(Page(port(), "evil.example"), boost::system::system_error) << "the upgrade is refused";
+    Page page(port());
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(page.next());
+        if (page.text().find(R"("type":"status")") == std::string::npos) continue;
+        const auto requests = nlohmann::json::parse(page.text())["requests"];
+        if (requests["refused"].get<int>() < 5) continue;
+        EXPECT_NE(requests["last_refusal"].get<std::string>().find("evil.example"), std::string::npos);
+        return;
+    }
+    ADD_FAILURE() << "the refusals are not counted in the status";
+}
+
+// A page that stops reading is sent no more than its bounded queue holds, and is closed
+// once it has taken nothing for the stall time; the pages that read go on.
+TEST_F(ServerTest, APageThatNeverReadsIsClosedAndTheOthersGoOn) {
+    live::ServerOptions options;
+    options.stall_seconds = 1;
+    start(options);
+    Page reading(port());
+    {
+        // Its socket's buffer is kept small so that it fills at once.
+        asio::io_context io;
+        asio::ip::tcp::socket stalled(io);
+        stalled.open(asio::ip::tcp::v4());
+        stalled.set_option(asio::socket_base::receive_buffer_size(4096));
+        stalled.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port()));
+        asio::write(stalled, asio::buffer("GET /live HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) +
+                                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                          "Sec-WebSocket-Version: 13\r\n\r\n"));
+        for (Clock::time_point give_up = Clock::now() + 5s; pages() < 2 && Clock::now() < give_up;) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(pages(), 2u) << "the page that will not read never joined";
+        for (int i = 0; i < 2000; ++i) reading.send(R"({"type":"set","variable":"VAR_AIRSPEED","value":)" + std::to_string(100 + i % 50) + "}");
+        // The lights switched at every update: every picture is the whole panel anew.
+        const Clock::time_point give_up = Clock::now() + 10s;
+        for (int lights = 0; pages() > 1 && Clock::now() < give_up; lights = 1 - lights) {
+            feed("VAR_PANEL_LIGHTS " + std::to_string(lights) + "\n");
+            ASSERT_TRUE(reading.next());
+        }
+        EXPECT_EQ(pages(), 1u) << "the page that never reads is still served";
+    }
+    feed(moving_airspeed());
+    EXPECT_TRUE(reading.pictures(2, 5s));
+}
+
+TEST_F(ServerTest, AConnectionThatSendsNothingIsClosed) {
+    live::ServerOptions options;
+    options.request_seconds = 0.5;
+    start(options);
+    asio::io_context io;
+    asio::ip::tcp::socket silent(io);
+    silent.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port()));
+    std::array<char, 16> buffer;
+    beast::error_code error;
+    const Clock::time_point start = Clock::now();
+    silent.read_some(asio::buffer(buffer), error); // returns when the server closes it
+    EXPECT_EQ(error, asio::error::eof);
+    EXPECT_LT(Clock::now() - start, 5s);
+}
+
+// Connections beyond the process's descriptors cannot be accepted; once some close, the
+// server accepts again.
+TEST_F(ServerTest, AcceptingGoesOnAfterTheDescriptorsRanOut) {
+    live::ServerOptions options;
+    options.request_seconds = 1;
+    start(options);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    const rlimit lowered{static_cast<rlim_t>(lowest_free) + 20, limit.rlim_max}; // a few above what is open now
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    {
+        asio::io_context io;
+        std::vector<asio::ip::tcp::socket> idle;
+        for (int i = 0; i < 40; ++i) {
+            asio::ip::tcp::socket socket(io);
+            beast::error_code error;
+            socket.connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port()), error);
+            if (error) break;
+            idle.push_back(std::move(socket));
+        }
+        std::this_thread::sleep_for(300ms); // the server takes what it can, then runs out
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    Page page(port());
+    feed(moving_airspeed());
+    EXPECT_TRUE(page.pictures(2, 5s));
+}
+
+// Packets four times as fast as the update rate show at the next update; they do not
+// bring updates forward.
+TEST_F(ServerTest, AFastFeedDoesNotRaiseTheUpdateRate) {
+    live::ServerOptions options;
+    options.rate = 10;
+    start(options);
+    Page page(port());
+    ASSERT_TRUE(page.pictures(1, 5s));
+    std::atomic<bool> feeding = true;
+    std::thread feeder([&] {
+        while (feeding) {
+            feed(moving_airspeed());
+            std::this_thread::sleep_for(25ms);
+        }
+    });
+    int pictures = 0;
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < 2s) pictures += page.next().value_or(false) ? 1 : 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    feeding = false;
+    feeder.join();
+    EXPECT_LE(pictures, options.rate * seconds + 2) << pictures << " pictures in " << seconds << " s";
+}
+
+} // namespace
