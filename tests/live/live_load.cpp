@@ -18,6 +18,7 @@
 // must always do (stay up, serve every page) is reported as an error and the program
 // exits 1; the figures themselves are counters beside their targets.
 #include "feeds.h"
+#include "livepanel_process.h"
 #include "turbulence.h"
 
 #include <benchmark/benchmark.h>
@@ -28,27 +29,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
+using namespace live_process;
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 bool short_form = false;
 bool any_error = false;
@@ -58,127 +48,6 @@ void fail(benchmark::State& state, const std::string& why) {
     any_error = true;
     state.SkipWithError(why.c_str());
 }
-
-unsigned short free_port(bool udp) {
-    asio::io_context io;
-    if (udp) return asio::ip::udp::socket(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0)).local_endpoint().port();
-    return asio::ip::tcp::acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0)).local_endpoint().port();
-}
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Waits up to `limit` for `done`, checking every 20 ms; true when it came.
-bool wait_for(const std::function<bool()>& done, Clock::duration limit) {
-    const Clock::time_point give_up = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= give_up) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// ---- the server, a process of its own -------------------------------------------------------
-
-class ServerProcess {
-public:
-    // `feed` as livepanel takes it: "lines:PORT", "flightgear:PORT" or "scenario:FILE".
-    explicit ServerProcess(std::string feed) : feed_(std::move(feed)), port_(free_port(false)) {
-        std::string pattern = (fs::temp_directory_path() / "live-load-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        folder_ = pattern;
-        start();
-    }
-    ~ServerProcess() {
-        stop();
-        fs::remove_all(folder_);
-    }
-
-    void start() {
-        const fs::path log = folder_ / "server.log";
-        std::vector<std::string> args = {LIVEPANEL,  "--gauges", GAUGE_DIR, "--panel", std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg",
-                                         "--page",   std::string(SOURCE_DIR) + "/host/live/page", "--feed", feed_, "--port", std::to_string(port_),
-                                         "--mapping", std::string(SOURCE_DIR) + "/host/live/flightgear/mapping.txt"};
-        pid_ = ::fork();
-        if (pid_ < 0) throw std::runtime_error("cannot start livepanel");
-        if (pid_ == 0) {
-            if (::chdir(folder_.c_str()) != 0) ::_exit(126);
-            std::FILE* out = std::fopen(log.c_str(), "w");
-            if (out == nullptr) ::_exit(126);
-            ::dup2(::fileno(out), STDOUT_FILENO);
-            ::dup2(::fileno(out), STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        const bool listening = wait_for([&] {
-            std::ifstream in(log);
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str().find("live panel: open") != std::string::npos || !alive();
-        }, 30s);
-        if (!listening || !alive()) throw std::runtime_error("livepanel did not start: " + log_text());
-    }
-    void kill_hard() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        if (!wait_for([&] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) kill_hard();
-        pid_ = -1;
-    }
-    bool alive() {
-        if (pid_ <= 0) return false;
-        if (::waitpid(pid_, &exit_status_, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-    std::string why_dead() const {
-        if (WIFSIGNALED(exit_status_)) return std::string("killed by ") + ::strsignal(WTERMSIG(exit_status_));
-        return "ended with " + std::to_string(WEXITSTATUS(exit_status_));
-    }
-    // Resident memory, in megabytes.
-    double resident_megabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
-        }
-        return 0;
-    }
-    // Processor time used so far, user and system, in seconds.
-    double cpu_seconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int index = 3; fields >> field && index <= 15; ++index) {
-            if (index == 14 || index == 15) ticks += std::stod(field);
-        }
-        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    unsigned short port() const { return port_; }
-    std::string log_text() const {
-        std::ifstream in(folder_ / "server.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().substr(0, 2000);
-    }
-
-private:
-    std::string feed_;
-    unsigned short port_;
-    fs::path folder_;
-    pid_t pid_ = -1;
-    int exit_status_ = 0;
-};
 
 // ---- pages -----------------------------------------------------------------------------------
 
@@ -406,7 +275,7 @@ std::function<std::string(double)> flightgear_cruise() {
 
 void HundredPages(benchmark::State& state) {
     const unsigned short feed_port = free_port(true);
-    ServerProcess server("lines:" + std::to_string(feed_port));
+    LivepanelProcess server({"--feed", "lines:" + std::to_string(feed_port)});
     TurbulentCruise cruise(feed_port, cruise_lines);
     Room room(server.port(), short_form ? 20 : 100);
     for (auto _ : state) {
@@ -441,7 +310,7 @@ void trials(benchmark::State& state, int count, const std::function<double(int)>
 
 void PagesTogether(benchmark::State& state) {
     const unsigned short feed_port = free_port(true);
-    ServerProcess server("lines:" + std::to_string(feed_port));
+    LivepanelProcess server({"--feed", "lines:" + std::to_string(feed_port)});
     TurbulentCruise cruise(feed_port, cruise_lines);
     for (auto _ : state) {
         trials(state, short_form ? 3 : 20, [&](int) {
@@ -455,7 +324,7 @@ BENCHMARK(PagesTogether)->Iterations(1)->Unit(benchmark::kSecond);
 
 void RestartUnderPages(benchmark::State& state) {
     const unsigned short feed_port = free_port(true);
-    ServerProcess server("lines:" + std::to_string(feed_port));
+    LivepanelProcess server({"--feed", "lines:" + std::to_string(feed_port)});
     TurbulentCruise cruise(feed_port, cruise_lines);
     Room room(server.port(), 10);
     for (auto _ : state) {
@@ -488,7 +357,7 @@ private:
 
 void NeverReadingPage(benchmark::State& state) {
     const unsigned short feed_port = free_port(true);
-    ServerProcess server("lines:" + std::to_string(feed_port));
+    LivepanelProcess server({"--feed", "lines:" + std::to_string(feed_port)});
     Room room(server.port(), 1);
     const auto& commander = room.pages().front();
     const std::size_t commands = short_form ? 10000 : 50000;
@@ -513,7 +382,7 @@ void NeverReadingPage(benchmark::State& state) {
 BENCHMARK(NeverReadingPage)->Iterations(1)->Unit(benchmark::kSecond);
 
 void Seeks(benchmark::State& state) {
-    ServerProcess server("scenario:" + std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt");
+    LivepanelProcess server({"--feed", "scenario:" + std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt"});
     Room room(server.port(), 2);
     const auto& seeker = room.pages()[0];
     const auto& watcher = room.pages()[1];
@@ -554,7 +423,7 @@ std::string random_datagram(std::mt19937& random) {
 
 void RandomDatagrams(benchmark::State& state, const std::string& kind, std::function<std::string(double)> packet) {
     const unsigned short feed_port = free_port(true);
-    ServerProcess server(kind + ":" + std::to_string(feed_port));
+    LivepanelProcess server({"--feed", kind + ":" + std::to_string(feed_port)});
     Room room(server.port(), 5);
     const int count = short_form ? 5000 : 20000;
     for (auto _ : state) {

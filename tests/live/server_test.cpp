@@ -4,6 +4,7 @@
 // accepting goes on after the process runs out of descriptors, and a fast feed does not
 // raise the update rate.
 #include "live_server.h"
+#include "livepanel_process.h"
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -302,6 +303,32 @@ TEST_F(ServerTest, AFastFeedDoesNotRaiseTheUpdateRate) {
     feeding = false;
     feeder.join();
     EXPECT_LE(pictures, options.rate * seconds + 2) << pictures << " pictures in " << seconds << " s";
+}
+
+} // namespace
+
+namespace {
+
+// The program as a user leaves it running: in its simulator folder (made with the alert
+// tone when it has none, so the radio altimeter finds its sound and shows no message), and
+// stopped by a hang-up, the gauges removed so that the decision height is saved there.
+TEST(LivepanelProgram, RunsInItsSimulatorFolderAndSavesOnHangUp) {
+    const std::filesystem::path simulator = std::filesystem::path(testing::TempDir()) / ("simulator_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(simulator);
+    live_process::LivepanelProcess program({"--feed", "lines:" + std::to_string(free_udp_port()), "--sim-folder", simulator.string(),
+                                            "--tone", std::string(GAUGE_DIR) + "/../Sound/RA_BEEP.WAV"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(simulator / "Sound" / "RA_BEEP.WAV"));
+    Page page(program.port());
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(page.next());
+        if (page.text().find(R"("type":"status")") == std::string::npos) continue;
+        EXPECT_EQ(nlohmann::json::parse(page.text())["messages"], nlohmann::json::array()) << "a message box at the start";
+        break;
+    }
+    EXPECT_TRUE(program.stop(SIGHUP)) << program.log_text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(simulator / "Aircraft" / "zeva_dh_val.gcf")) << "the decision height is not saved";
+    EXPECT_FALSE(std::filesystem::exists(program.folder() / "Aircraft")) << "the current folder is not the simulator's";
+    std::filesystem::remove_all(simulator);
 }
 
 } // namespace
