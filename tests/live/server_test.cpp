@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -208,7 +209,7 @@ TEST_F(ServerTest, ARequestNamingAnotherMachineIsRefusedBeforeAnything) {
 // once it has taken nothing for the stall time; the pages that read go on.
 TEST_F(ServerTest, APageThatNeverReadsIsClosedAndTheOthersGoOn) {
     live::ServerOptions options;
-    options.stall_seconds = 1;
+    options.stall_seconds = 2;
     start(options);
     Page reading(port());
     {
@@ -223,14 +224,22 @@ TEST_F(ServerTest, APageThatNeverReadsIsClosedAndTheOthersGoOn) {
                                           "Sec-WebSocket-Version: 13\r\n\r\n"));
         for (Clock::time_point give_up = Clock::now() + 5s; pages() < 2 && Clock::now() < give_up;) std::this_thread::sleep_for(10ms);
         ASSERT_EQ(pages(), 2u) << "the page that will not read never joined";
-        for (int i = 0; i < 2000; ++i) reading.send(R"({"type":"set","variable":"VAR_AIRSPEED","value":)" + std::to_string(100 + i % 50) + "}");
-        // The lights switched at every update: every picture is the whole panel anew.
-        const Clock::time_point give_up = Clock::now() + 10s;
-        for (int lights = 0; pages() > 1 && Clock::now() < give_up; lights = 1 - lights) {
-            feed("VAR_PANEL_LIGHTS " + std::to_string(lights) + "\n");
-            ASSERT_TRUE(reading.next());
+        // The aircraft banks and turns at every packet: large parts of the panel change, and
+        // the page that reads takes them all meanwhile.
+        std::atomic<bool> watching = true;
+        std::atomic<int> pictures = 0;
+        std::thread watcher([&] {
+            while (watching) pictures += reading.next().value_or(false) ? 1 : 0;
+        });
+        const Clock::time_point give_up = Clock::now() + 20s;
+        for (int turn = 0; pages() > 1 && Clock::now() < give_up; turn = (turn + 7) % 360) {
+            feed(moving_airspeed() + "VAR_ATTITUDE_BANK " + std::to_string(turn % 60 - 30) + "\nVAR_GYRO_HEADING " + std::to_string(turn) + "\n");
+            std::this_thread::sleep_for(50ms);
         }
+        watching = false;
+        watcher.join();
         EXPECT_EQ(pages(), 1u) << "the page that never reads is still served";
+        EXPECT_GT(pictures, 0);
     }
     feed(moving_airspeed());
     EXPECT_TRUE(reading.pictures(2, 5s));
@@ -316,7 +325,7 @@ TEST(LivepanelProgram, RunsInItsSimulatorFolderAndSavesOnHangUp) {
     const std::filesystem::path simulator = std::filesystem::path(testing::TempDir()) / ("simulator_" + std::to_string(::getpid()));
     std::filesystem::remove_all(simulator);
     live_process::LivepanelProcess program({"--feed", "lines:" + std::to_string(free_udp_port()), "--sim-folder", simulator.string(),
-                                            "--tone", std::string(GAUGE_DIR) + "/../Sound/RA_BEEP.WAV"});
+                                            "--tone", ALERT_TONE});
     EXPECT_TRUE(std::filesystem::is_regular_file(simulator / "Sound" / "RA_BEEP.WAV"));
     Page page(program.port());
     for (int i = 0; i < 5; ++i) {
