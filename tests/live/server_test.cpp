@@ -5,69 +5,29 @@
 // raise the update rate.
 #include "live_server.h"
 #include "livepanel_process.h"
+#include "running_server.h"
 
-#include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <future>
 #include <sys/resource.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+namespace http = boost::beast::http;
 
-unsigned short free_udp_port() {
-    asio::io_context io;
-    return asio::ip::udp::socket(io, asio::ip::udp::endpoint(asio::ip::address_v4::loopback(), 0)).local_endpoint().port();
-}
+using namespace live_test;
 
-// A live panel on the lines feed serving the default panel from a thread of its own, in a
-// directory of its own (the radio altimeter keeps its setting in the current directory).
+// A live panel on the lines feed, with the options a test sets.
 class ServerTest : public ::testing::Test {
 protected:
     void start(live::ServerOptions options = {}) {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "live-server-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        std::filesystem::current_path(directory_);
         feed_port = free_udp_port();
-        session_ = std::make_unique<live::LiveSession>(live::SessionOptions{
-            GAUGE_DIR, std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg", {live::Feed::LINES, "", "", feed_port}});
-        options.address = "127.0.0.1";
-        options.port = 0;
-        options.page_folder = std::string(SOURCE_DIR) + "/host/live/page";
-        server_ = std::make_unique<live::LiveServer>(io_, *session_, options);
-        thread_ = std::thread([this] { io_.run(); });
+        server.emplace(live::Feed{live::Feed::LINES, "", "", feed_port}, options);
     }
-    void TearDown() override {
-        if (!server_) return;
-        io_.stop();
-        thread_.join();
-        server_.reset();
-        session_.reset();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-    unsigned short port() const { return server_->port(); }
-    // Pages watching, as the server's own thread counts them.
-    std::size_t pages() {
-        std::promise<std::size_t> count;
-        asio::post(io_, [&] { count.set_value(server_->pages()); });
-        return count.get_future().get();
-    }
+    unsigned short port() const { return server->port(); }
+    std::size_t pages() { return server->pages(); }
     // Sends a packet of lines to the feed.
     void feed(const std::string& packet) {
         asio::io_context io;
@@ -76,53 +36,7 @@ protected:
     }
 
     unsigned short feed_port = 0;
-
-private:
-    std::filesystem::path previous_, directory_;
-    std::unique_ptr<live::LiveSession> session_;
-    asio::io_context io_;
-    std::unique_ptr<live::LiveServer> server_;
-    std::thread thread_;
-};
-
-// A page's end of the WebSocket, read with a deadline.
-class Page {
-public:
-    explicit Page(unsigned short port, const std::string& host = "") : ws_(io_) {
-        beast::get_lowest_layer(ws_).connect(asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port));
-        ws_.handshake(host.empty() ? "127.0.0.1:" + std::to_string(port) : host, "/live");
-    }
-    // The next message within `limit`: true for a picture, false for a text; nullopt when
-    // none came or the connection ended.
-    std::optional<bool> next(Clock::duration limit = 5s) {
-        buffer_.consume(buffer_.size());
-        beast::get_lowest_layer(ws_).expires_after(limit);
-        beast::error_code error;
-        ws_.read(buffer_, error);
-        if (error) return std::nullopt;
-        return !ws_.got_text();
-    }
-    std::string text() const { return beast::buffers_to_string(buffer_.data()); }
-    // Counts pictures until `count` came (true) or `limit` passed (false).
-    bool pictures(int count, Clock::duration limit) {
-        const Clock::time_point give_up = Clock::now() + limit;
-        for (int seen = 0; seen < count;) {
-            if (Clock::now() >= give_up) return false;
-            const auto message = next(give_up - Clock::now());
-            if (!message) return false;
-            seen += *message ? 1 : 0;
-        }
-        return true;
-    }
-    void send(const std::string& message) {
-        ws_.text(true);
-        ws_.write(asio::buffer(message));
-    }
-
-private:
-    asio::io_context io_;
-    websocket::stream<beast::tcp_stream> ws_;
-    beast::flat_buffer buffer_;
+    std::optional<RunningServer> server;
 };
 
 // The turbulent cruise's airspeed, different at every call: every update draws anew.
