@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   libcairo2-dev libpng-dev fonts-dejavu-core
   libboost-dev nlohmann-json3-dev libcli11-dev zlib1g-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   chromium
 )
 missing=()

@@ -200,7 +200,9 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
         }
         renderer.render();
         const PixelView drawn = pixels_of(renderer.surface());
-        encoder.submit([&](std::span<std::uint8_t> picture) { video.convert(drawn, picture); });
+        std::vector<VideoPicture::Area> areas;
+        for (const render::PanelArea& area : renderer.drawn_areas()) areas.push_back({area.x, area.y, area.width, area.height});
+        encoder.submit([&](std::span<std::uint8_t> picture) { video.convert(drawn, areas, picture); });
         if (options.write_frames) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%05d.png", frame);

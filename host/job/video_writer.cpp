@@ -8,10 +8,11 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -49,9 +50,6 @@ struct FreeFrame {
 };
 struct FreePacket {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FreeScaler {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 struct FreeResampler {
     void operator()(SwrContext* resampler) const { swr_free(&resampler); }
@@ -245,11 +243,10 @@ bool picture_goes_first(const Track& pictures, std::size_t picture, const Track&
 
 struct VideoWriter::Encoding {
     const AVOutputFormat* format = nullptr;
-    int panel_width = 0, panel_height = 0;
     int width = 0, height = 0; // the video's
     Track pictures;
     FramePtr picture; // describes a converted picture's planes for the encoder
-    std::unique_ptr<SwsContext, FreeScaler> to_yuv;
+    std::optional<VideoPicture> converted;
     std::int64_t next_picture = 0;
     bool written = false;
     // Points the frame's planes into a converted picture's bytes.
@@ -267,8 +264,6 @@ VideoWriter::VideoWriter(int panel_width, int panel_height, const VideoSettings&
     if (!(settings.frame_rate > 0 && settings.frame_rate <= 1000)) throw std::invalid_argument("video: the frame rate must lie in (0, 1000]");
     if (panel_width <= 0 || panel_height <= 0 || settings.max_width < 2) throw std::invalid_argument("video: no picture to show");
     Encoding& e = *encoding_;
-    e.panel_width = panel_width;
-    e.panel_height = panel_height;
     // 4:2:0 pictures share a colour sample between two by two pixels: even sizes.
     const double scale = std::min(1.0, static_cast<double>(settings.max_width) / panel_width);
     const int width = e.width = std::max(2, static_cast<int>(std::lround(panel_width * scale / 2)) * 2);
@@ -307,6 +302,10 @@ VideoWriter::VideoWriter(int panel_width, int panel_height, const VideoSettings&
     av_dict_set_int(&options, "lag-in-frames", 0, 0);
     av_dict_set_int(&options, "row-mt", 1, 0);
     av_dict_set_int(&options, "tile-columns", 2, 0);
+    // Most of a panel stands still from picture to picture: blocks that hardly differ from
+    // the last picture are skipped, a fifth of the encoder's time at no visible cost
+    // (0.06 dB over a hundred seconds of the default flight).
+    av_dict_set_int(&options, "static-thresh", 1000, 0);
     const int opened = avcodec_open2(encoder, vp9, &options);
     av_dict_free(&options);
     check(opened, "opening the VP9 encoder for " + std::to_string(width) + " x " + std::to_string(height) + " pictures");
@@ -315,12 +314,7 @@ VideoWriter::VideoWriter(int panel_width, int panel_height, const VideoSettings&
     e.picture->format = encoder->pix_fmt;
     e.picture->width = width;
     e.picture->height = height;
-    // Cairo's pixels are 32-bit words 0x00RRGGBB in the machine's byte order; area
-    // averaging keeps thin scale marks and small numerals when the picture shrinks.
-    e.to_yuv.reset(check_allocated(sws_getContext(panel_width, panel_height, AV_PIX_FMT_0RGB32, width, height, AV_PIX_FMT_YUV420P,
-                                                  SWS_AREA, nullptr, nullptr, nullptr)));
-    sws_setColorspaceDetails(e.to_yuv.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                             1 << 16, 1 << 16);
+    e.converted.emplace(panel_width, panel_height, width, height);
 }
 
 VideoWriter::~VideoWriter() = default;
@@ -334,18 +328,16 @@ std::size_t VideoWriter::picture_bytes() const {
     return luma + luma / 2;
 }
 
-void VideoWriter::convert(const PixelView& pixels, std::span<std::uint8_t> picture) const {
-    const Encoding& e = *encoding_;
-    if (pixels.width != e.panel_width || pixels.height != e.panel_height) {
-        throw std::invalid_argument("video: a picture of another size than the panel's");
-    }
+void VideoWriter::convert(const PixelView& pixels, std::span<std::uint8_t> picture) {
+    const VideoPicture::Area whole{0, 0, pixels.width, pixels.height};
+    convert(pixels, {&whole, 1}, picture);
+}
+
+void VideoWriter::convert(const PixelView& pixels, std::span<const VideoPicture::Area> drawn, std::span<std::uint8_t> picture) {
     if (picture.size() != picture_bytes()) throw std::invalid_argument("video: room for a picture of another size");
-    std::uint8_t* planes[3];
-    int strides[3];
-    Encoding::lay_planes(picture.data(), e.width, e.height, planes, strides);
-    const std::uint8_t* const rows[] = {pixels.data};
-    const int stride[] = {pixels.stride};
-    sws_scale(e.to_yuv.get(), rows, stride, 0, pixels.height, planes, strides);
+    VideoPicture& converted = *encoding_->converted;
+    converted.update(pixels, drawn);
+    std::copy(converted.bytes().begin(), converted.bytes().end(), picture.begin());
 }
 
 void VideoWriter::add_frame(std::span<const std::uint8_t> picture) {

@@ -8,10 +8,13 @@
 //
 // The video is at most 1280 pixels wide by default, a panel's picture scaled to fit: the
 // VP9 encoder holds about 2 kB per 16 x 16 block of picture (some 170 MB at 1920 x 1080,
-// half that at 1280 x 720), and a page shows the video at about that width anyway.
+// half that at 1280 x 720), and a page shows the video at about that width anyway. The
+// scaling and conversion are our own (video_picture.h), done again only where the panel
+// was drawn.
 #pragma once
 
 #include "png_writer.h"
+#include "video_picture.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,9 +44,11 @@ public:
     // Bytes of one picture as the encoder takes it: planar YUV 4:2:0.
     std::size_t picture_bytes() const;
     // Scales a picture of the panel to the video's size and converts it into `picture`
-    // (picture_bytes() long). Needs nothing add_frame uses, so the two may run on two
-    // threads; each on one thread at a time.
-    void convert(const PixelView& pixels, std::span<std::uint8_t> picture) const;
+    // (picture_bytes() long): all of it, or only the areas drawn since the last picture.
+    // Needs nothing add_frame uses, so the two may run on two threads; each on one thread
+    // at a time.
+    void convert(const PixelView& pixels, std::span<std::uint8_t> picture);
+    void convert(const PixelView& pixels, std::span<const VideoPicture::Area> drawn, std::span<std::uint8_t> picture);
     // Encodes the next converted picture; it shows for 1/frame_rate seconds.
     void add_frame(std::span<const std::uint8_t> picture);
     // Ends the pictures, encodes the sound track from a PCM WAV file (none when the path is

@@ -99,8 +99,8 @@ void cruise_frame(benchmark::State& state) {
     count_frames(state);
 }
 
-// The video's side of a cruise frame: the panel's picture scaled and converted for the
-// encoder, then encoded.
+// The video's side of a cruise frame: what was drawn of the panel's picture scaled and
+// converted for the encoder, then encoded.
 void video_frame(benchmark::State& state) {
     NativePanel& p = native_panel();
     job::VideoWriter video(p.renderer->width(), p.renderer->height(), {});
@@ -112,8 +112,10 @@ void video_frame(benchmark::State& state) {
         for (const auto& [name, value] : cruise_at(seconds)) p.panel.sim().set(find_simvar(name)->id, value);
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
         p.renderer->render();
+        std::vector<job::VideoPicture::Area> drawn;
+        for (const render::PanelArea& area : p.renderer->drawn_areas()) drawn.push_back({area.x, area.y, area.width, area.height});
         state.ResumeTiming();
-        video.convert(job::pixels_of(p.renderer->surface()), picture);
+        video.convert(job::pixels_of(p.renderer->surface()), drawn, picture);
         video.add_frame(picture);
     }
     count_frames(state);
