@@ -104,8 +104,10 @@ double value_at(const std::vector<VariableKey>& keys, double time) {
     if (after == keys.begin()) return std::numeric_limits<double>::quiet_NaN();
     const VariableKey& before = *(after - 1);
     if (after == keys.end() || !after->ramp || after->time <= before.time) return before.value;
-    const double share = (time - before.time) / (after->time - before.time);
-    return before.value + (after->value - before.value) * share;
+    // Multiplied before it is divided: a value the ramp passes exactly (whole feet at a
+    // frame's time) comes out exact, the same with the x87's arithmetic as with SSE's,
+    // where a gauge truncating it would otherwise read one less on one of them.
+    return before.value + (after->value - before.value) * (time - before.time) / (after->time - before.time);
 }
 
 ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel) : scenario_(scenario), panel_(panel) {

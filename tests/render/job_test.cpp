@@ -161,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Times, VariableKeys,
                                            ValueCase{3, 20}, ValueCase{4, 30}, ValueCase{5.9, 30}, ValueCase{6, 5},
                                            ValueCase{7, 10}, ValueCase{8, 15}, ValueCase{100, 15}));
 
+// The default flight's climb passes 3095 ft at 114.5 s exactly: a gauge that truncates
+// the altitude to whole feet must read 3095, whatever arithmetic the processor does.
+TEST(VariableKeysExactly, ARampPassesAWholeValueExactly) {
+    const std::vector<job::VariableKey> climb = {{75, 330, false, 1}, {150, 5580, true, 2}};
+    EXPECT_EQ(job::value_at(climb, 114.5), 3095.0);
+}
+
 class Player : public RenderTest {};
 
 TEST_F(Player, PerformsActionsOnceAndLeavesEventsAlone) {
