@@ -1,6 +1,7 @@
 // The readouts' two-decimal text against the C library's "%.2f", which it replaces in the
-// modules: every kind of double, ties, the sign of zero and NaN, and the cut at the
-// buffer's end.
+// modules: every kind of double, ties, the sign of zero, and the cut at the buffer's end.
+// How a NaN's sign is spelled the C standard leaves to the library: ours shows it, as
+// glibc does (MinGW's printf does not).
 #include "decimal_text.h"
 
 #include <gtest/gtest.h>
@@ -49,16 +50,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Named{"smallest_subnormal", std::numeric_limits<double>::denorm_min()}, Named{"below_a_hundredth", 0.004},
                       Named{"beyond_the_exact_integers", 9007199254740993.0}, Named{"huge", 1e300},
                       Named{"largest", std::numeric_limits<double>::max()}, Named{"negative_huge", -1e30},
-                      Named{"infinity", INF}, Named{"negative_infinity", -INF}, Named{"nan", NaN}, Named{"negative_nan", -NaN}),
+                      Named{"infinity", INF}, Named{"negative_infinity", -INF}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Doubles of every exponent, bit patterns and values a hundredth or half a hundredth
-// from a tie, all written as printf writes them.
+TEST(DecimalTextNaN, ShowsItsSign) {
+    EXPECT_EQ(formatted(NaN), "nan");
+    EXPECT_EQ(formatted(-NaN), "-nan");
+    EXPECT_EQ(formatted(-NaN, 3), "-n");
+}
+
+// Doubles of every exponent (NaN bit patterns but for their sign: above), and values a
+// hundredth or half a hundredth from a tie, all written as printf writes them.
 TEST(DecimalTextSweep, AgreesWithPrintfOverEveryExponent) {
     std::mt19937_64 random(23);
     int differing = 0;
     for (int i = 0; i < 100000; ++i) {
-        const double any = std::bit_cast<double>(random());
+        const double pattern = std::bit_cast<double>(random());
+        const double any = std::isnan(pattern) ? std::abs(pattern) : pattern;
         const double scaled = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 140) - 100);
         for (double value : {any, scaled, std::round(scaled * 200) / 200, -std::round(scaled * 100) / 100}) {
             if (formatted(value) != printed(value) && ++differing <= 5) ADD_FAILURE() << std::hexfloat << value << ": " << formatted(value) << " vs " << printed(value);
@@ -70,7 +78,7 @@ TEST(DecimalTextSweep, AgreesWithPrintfOverEveryExponent) {
 TEST(DecimalTextSweep, CutsAtTheBufferEndAsSnprintfDoes) {
     for (std::size_t capacity = 1; capacity <= 9; ++capacity) {
         EXPECT_EQ(formatted(-1234.567, capacity), printed(-1234.567, capacity)) << capacity;
-        EXPECT_EQ(formatted(-NaN, capacity), printed(-NaN, capacity)) << capacity;
+        EXPECT_EQ(formatted(-INF, capacity), printed(-INF, capacity)) << capacity;
     }
     char untouched[2] = {'x', '\0'};
     format_two_decimals(1.0, untouched, 0);
