@@ -110,7 +110,9 @@ int fly(std::ostream& out, const FlyOptions& options) {
     job::PanelFlight flight(options.folder, job::read_panel_file(options.panel_path), job::read_scenario(options.scenario_path));
     job::TraceSink trace(options.trace_path);
     job::fly(flight, {&trace});
-    out << flight.frame_count() << " frames of " << flight.placed().gauges.size() << " gauges traced into " << options.trace_path << "\n";
+    const std::size_t gauges = flight.placed().gauges.size();
+    out << flight.frame_count() << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path
+        << "\n";
     return print_faults(out, flight.panel());
 }
 
