@@ -134,8 +134,10 @@ function(gauge_module name)
       gauge_version_resource(${name} "${ARG_DESCRIPTION}")
     endif()
     set_target_properties(${name} PROPERTIES SUFFIX ${GAUGE_MODULE_SUFFIX})
-    # Stripped at link: a .gau carries no symbols nor debug sections.
-    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined -s)
+    # Stripped at link: a .gau carries no symbols nor debug sections. No runtime
+    # pseudo-relocations, so the start code needs no relocator (module_start_windows.cpp).
+    target_link_libraries(${name} PRIVATE module_start_windows)
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -Wl,--no-undefined -Wl,--disable-runtime-pseudo-reloc -s)
   else()
     set(blob ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.bin)
     set(embed ${CMAKE_CURRENT_BINARY_DIR}/${name}_bitmaps.cpp)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the native build into a temporary prefix, makes the .tar.gz and .deb packages,
 # and runs the installed main job from a folder outside the repository, with no arguments:
-# it must find everything relative to where it is installed.
+# it must find everything relative to where it is installed. The installed gaugehost then
+# flies the same flight without drawing and must write the same trace.
 #
 #   check_linux_install.sh [NATIVE_BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -28,6 +29,14 @@ for output in index.html flight.webm trace.csv alert.wav; do
   [ -e "out/$output" ] || { echo "installed main job: out/$output is missing" >&2; exit 1; }
 done
 "$prefix/bin/gaugehost" run --cycles 1 'Quistral!magrel' > /dev/null
+# The flight without drawing traces what the main job traced, byte for byte, from a
+# folder like the job's: the tone, and no decision height stored yet.
+mkdir -p fly/Sound fly/Aircraft
+cp out/Sound/RA_BEEP.WAV fly/Sound/
+data=$prefix/share/twin-turboprop-gauges
+(cd fly && "$prefix/bin/gaugehost" fly --panel "$data/panels/twin_turboprop.cfg" --scenario "$data/scenarios/default_flight.txt" \
+  --trace trace.csv)
+cmp fly/trace.csv out/trace.csv
 
 # The installed live panel keeps its simulator folder in the user's state folder, with the
 # installed tone, and saves the decision height there when hung up.
@@ -43,4 +52,4 @@ for kept in Sound/RA_BEEP.WAV Aircraft/zeva_dh_val.gcf; do
   [ -f "$simulator/$kept" ] || { echo "installed live panel: $simulator/$kept is missing" >&2; exit 1; }
 done
 [ ! -e Aircraft ] && [ ! -e Sound ] || { echo "installed live panel wrote into the current folder" >&2; exit 1; }
-echo "installed main job: ran from $away with the installation in $prefix"
+echo "installed main job: ran from $away with the installation in $prefix; gaugehost fly traced the same flight; the live panel kept its folder"

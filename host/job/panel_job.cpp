@@ -10,12 +10,9 @@
 #include "video_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -23,73 +20,9 @@ namespace job {
 
 namespace fs = std::filesystem;
 
-PlacedPanel place_panel(host::PanelHost& panel, const PanelFile& file) {
-    PlacedPanel placed;
-    placed.width = file.width;
-    placed.height = file.height;
-    int right = 0, bottom = 0;
-    for (const PanelGaugeLine& line : file.gauges) {
-        host::PlacedGauge* gauge = nullptr;
-        try {
-            gauge = &panel.place(line.module_and_gauge);
-        } catch (const std::exception& error) {
-            throw FileError(file.path, line.line, error.what());
-        }
-        if (gauge->face_width <= 0 || gauge->face_height <= 0) {
-            throw FileError(file.path, line.line, line.module_and_gauge + " has no face bitmap to draw");
-        }
-        const render::DrawnSize size = render::drawn_size(*gauge, render::scale_for_width(*gauge, line.width));
-        right = std::max(right, line.x + size.width);
-        bottom = std::max(bottom, line.y + size.height);
-        placed.gauges.push_back(gauge);
-    }
-    // Without a size the panel takes the gauges' extent and a margin.
-    constexpr int MARGIN = 16;
-    if (placed.width == 0) placed.width = right + MARGIN;
-    if (placed.height == 0) placed.height = bottom + MARGIN;
-    return placed;
-}
-
 void lay_out(render::PanelRenderer& renderer, const PanelFile& file, const PlacedPanel& placed) {
     for (std::size_t i = 0; i < file.gauges.size(); ++i) {
         renderer.add(*placed.gauges[i], file.gauges[i].x, file.gauges[i].y, file.gauges[i].width);
-    }
-}
-
-void write_trace_header(std::ostream& out) {
-    out << "frame,time,gauge,element,step,kind,visible,failure,value,angle,picture,x,y,rotation,text\n";
-}
-
-namespace {
-
-// A readout's text as one CSV field: quoted, inner quotes doubled, control bytes as '?'.
-std::string csv_text(const char* text) {
-    std::string field = "\"";
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '"') field += "\"\"";
-        else field += static_cast<unsigned char>(*c) < 0x20 ? '?' : *c;
-    }
-    return field + "\"";
-}
-
-} // namespace
-
-void write_trace_frame(std::ostream& out, int frame, double time, const std::vector<host::PlacedGauge*>& gauges) {
-    char line[512];
-    for (const host::PlacedGauge* gauge : gauges) {
-        const std::string name = gauge->module->name + "!" + gauge->name();
-        for (std::size_t index = 0; index < gauge->elements.size(); ++index) {
-            const host::ElementState& state = gauge->elements[index];
-            const ElementKind kind = state.element->kind;
-            const bool moves = kind == ELEMENT_SLIDER || kind == ELEMENT_MOVING || kind == ELEMENT_SPRITE;
-            std::snprintf(line, sizeof line, "%d,%.3f,%s,%zu,%d,%s,%d,%u,%.6g,%.3f,0x%X,%.4f,%.4f,%.3f,", frame, time,
-                          name.c_str(), index, state.step, host::kind_name(kind), state.visible ? 1 : 0,
-                          static_cast<unsigned>(state.failure), state.value,
-                          kind == ELEMENT_NEEDLE ? state.needle_shown_angle : 0.0,
-                          kind == ELEMENT_ICON ? state.picture_bitmap : 0u, moves ? state.axis_output[host::AXIS_X] : 0.0,
-                          moves ? state.axis_output[host::AXIS_Y] : 0.0, moves ? state.axis_output[host::AXIS_ROTATION] : 0.0);
-            out << line << (kind == ELEMENT_STRING ? csv_text(state.text.data()) : std::string()) << '\n';
-        }
     }
 }
 
@@ -144,23 +77,15 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     platform::set_clock(0);
     const host::PlatformEcho platform_echo(log);
 
-    host::PanelHost panel(options.gauges_folder);
-    const PlacedPanel placed = place_panel(panel, panel_file);
-    ScenarioPlayer player(scenario, panel);
+    PanelFlight flight(options.gauges_folder, panel_file, scenario);
+    const PlacedPanel& placed = flight.placed();
     render::PictureCache pictures;
-    render::PanelRenderer renderer(panel, pictures, placed.width, placed.height, panel_file.background);
+    render::PanelRenderer renderer(flight.panel(), pictures, placed.width, placed.height, panel_file.background);
     lay_out(renderer, panel_file, placed);
 
-    const fs::path frames_folder = out.staged(OutputFolder::FRAMES), trace_path = out.staged(OutputFolder::TRACE);
+    const fs::path frames_folder = out.staged(OutputFolder::FRAMES);
     if (options.write_frames) fs::create_directory(frames_folder);
-    std::ofstream trace(trace_path, std::ios::trunc);
-    if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
-    write_trace_header(trace);
-
-    // The gauges update at the host's tick rate; a frame is drawn every few updates.
-    const int updates_per_frame = std::max(1, static_cast<int>(std::lround(host::TICKS_PER_SECOND / scenario.frame_rate)));
-    const double update_seconds = 1.0 / (scenario.frame_rate * updates_per_frame);
-    const int frame_count = static_cast<int>(std::floor(scenario.duration * scenario.frame_rate)) + 1;
+    TraceSink trace(out.staged(OutputFolder::TRACE));
 
     VideoSettings video_settings;
     video_settings.frame_rate = scenario.frame_rate;
@@ -183,21 +108,10 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     if (!platform::start_recording(sound_path.string())) {
         throw std::runtime_error("the sound device cannot record to " + sound_path.string());
     }
-    FlightLog flight(placed.gauges);
-    Progress progress(log, frame_count, options.progress_on_terminal);
+    FlightLog flight_log(placed.gauges);
+    Progress progress(log, flight.frame_count(), options.progress_on_terminal);
     JobSummary summary;
-    double time = 0;
-    player.advance_to(0);
-    panel.step(0);
-    for (int frame = 0; frame < frame_count; ++frame) {
-        if (frame > 0) {
-            for (int update = 0; update < updates_per_frame; ++update) {
-                time = (static_cast<double>(frame - 1) * updates_per_frame + update + 1) * update_seconds;
-                player.advance_to(time);
-                platform::set_clock(time);
-                panel.step(update_seconds);
-            }
-        }
+    while (flight.next_frame()) {
         renderer.render();
         const PixelView drawn = pixels_of(renderer.surface());
         std::vector<VideoPicture::Area> areas;
@@ -205,7 +119,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
         encoder.submit([&](std::span<std::uint8_t> picture) { video.convert(drawn, areas, picture); });
         if (options.write_frames) {
             char name[32];
-            std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+            std::snprintf(name, sizeof name, "frame_%05d.png", flight.frame());
             write_png((frames_folder / name).string(), drawn);
         }
         if (animation) {
@@ -217,8 +131,8 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
             cairo_destroy(cr);
             animation->add_frame(pixels_of(small.get()));
         }
-        write_trace_frame(trace, frame, time, placed.gauges);
-        flight.record(time, panel, platform::sound_playing());
+        trace.frame(flight);
+        flight_log.record(flight.time(), flight.panel(), platform::sound_playing());
         ++summary.frames;
         progress.frames_done(summary.frames);
     }
@@ -226,8 +140,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     platform::RecordingReport recording;
     if (!platform::stop_recording(&recording)) throw std::runtime_error("the sound track is not written: " + recording.problem);
     summary.sound_recorded = recording.sound_recorded;
-    trace.close();
-    if (!trace) throw std::runtime_error(trace_path.string() + ": cannot be written: " + std::strerror(errno));
+    trace.finish(flight);
     video.write(out.staged(OutputFolder::VIDEO).string(), sound_path.string());
     summary.video_bytes = video.encoded_bytes();
     if (animation) {
@@ -235,17 +148,19 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
         summary.animation_frames = static_cast<int>(animation->frame_count());
     }
 
+    const host::PanelHost& panel = flight.panel();
     for (const host::Fault& fault : panel.faults()) log << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
     summary.faults = panel.faults().size();
     summary.undrawn = renderer.undrawn();
     RunFacts facts;
     facts.title = fs::path(scenario.path).filename().string();
-    facts.settings = run_settings(options, scenario, placed, frame_count, updates_per_frame, video_settings, video.width(), video.height());
+    facts.settings = run_settings(options, scenario, placed, flight.frame_count(), flight.updates_per_frame(), video_settings, video.width(),
+                                  video.height());
     facts.faults = panel.faults();
     facts.undrawn = summary.undrawn;
     facts.video = OutputFolder::VIDEO;
     if (animation) facts.animation = OutputFolder::ANIMATION;
-    flight.write_page(out.staged(OutputFolder::PAGE).string(), facts);
+    flight_log.write_page(out.staged(OutputFolder::PAGE).string(), facts);
     progress.finish();
     // Everything is complete: only now do the files take their real names.
     out.commit();

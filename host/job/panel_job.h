@@ -3,29 +3,15 @@
 // element and the alert sound track; PNG frames and an animated PNG when asked for.
 #pragma once
 
-#include "panel_file.h"
+#include "panel_flight.h"
 #include "panel_renderer.h"
-#include "scenario.h"
 
-#include <functional>
 #include <ostream>
 
 namespace job {
 
-// Places every gauge of the panel file; a gauge the host refuses is reported with the
-// file and line that names it.
-struct PlacedPanel {
-    std::vector<host::PlacedGauge*> gauges; // in panel-file order
-    int width = 0, height = 0;
-};
-PlacedPanel place_panel(host::PanelHost& panel, const PanelFile& file);
-
 // Adds the panel's gauges to a renderer in panel-file order.
 void lay_out(render::PanelRenderer& renderer, const PanelFile& file, const PlacedPanel& placed);
-
-// The trace: one line per element per frame.
-void write_trace_header(std::ostream& out);
-void write_trace_frame(std::ostream& out, int frame, double time, const std::vector<host::PlacedGauge*>& gauges);
 
 struct JobOptions {
     std::string gauges_folder = "gauges";

@@ -106,8 +106,10 @@ double value_before(const std::vector<VariableKey>& keys, std::size_t after, dou
     if (after == 0) return std::numeric_limits<double>::quiet_NaN();
     const VariableKey& before = keys[after - 1];
     if (after == keys.size() || !keys[after].ramp || keys[after].time <= before.time) return before.value;
-    const double share = (time - before.time) / (keys[after].time - before.time);
-    return before.value + (keys[after].value - before.value) * share;
+    // Multiplied before it is divided: a value the ramp passes exactly (whole feet at a
+    // frame's time) comes out exact, the same with the x87's arithmetic as with SSE's,
+    // where a gauge truncating it would otherwise read one less on one of them.
+    return before.value + (keys[after].value - before.value) * (time - before.time) / (keys[after].time - before.time);
 }
 
 } // namespace

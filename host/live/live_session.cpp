@@ -141,7 +141,7 @@ json LiveSession::hello() const {
     for (std::size_t i = 0; i < placed.gauges.size(); ++i) {
         const host::PlacedGauge& gauge = *placed.gauges[i];
         const job::PanelGaugeLine& line = panel_file_.gauges[i];
-        const double scale = render::scale_for_width(gauge, line.width);
+        const double scale = host::scale_for_width(gauge, line.width);
         gauges.push_back({{"name", gauge.module->name + "!" + gauge.name()},
                           {"x", line.x},
                           {"y", line.y},

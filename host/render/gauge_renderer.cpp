@@ -69,25 +69,13 @@ void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, P
     }
 }
 
-double scale_for_width(const host::PlacedGauge& gauge, int width) {
-    return width > 0 && gauge.face_width > 0 ? double(width) / gauge.face_width : 1.0;
-}
-
-DrawnSize drawn_size(const host::PlacedGauge& gauge, double scale) {
-    auto side = [scale](int pixels) {
-        const double drawn = std::round(pixels * scale);
-        return drawn >= MAX_DRAWN_SIDE ? MAX_DRAWN_SIDE : std::max(1, static_cast<int>(drawn));
-    };
-    return {side(gauge.face_width), side(gauge.face_height)};
-}
-
 double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_mm) {
     const double wanted = gauge.gauge->header->default_size_mm * pixels_per_mm;
     return wanted > 0 && gauge.face_width > 0 && std::isfinite(wanted) ? wanted / gauge.face_width : 1.0;
 }
 
 CairoOwner<cairo_surface_t> render_gauge(host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, double scale) {
-    const DrawnSize size = drawn_size(gauge, scale);
+    const host::DrawnSize size = host::drawn_size(gauge, scale);
     CairoOwner<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height));
     {
         const CairoOwner<cairo_t> cr(cairo_create(surface.get()));

@@ -1,6 +1,7 @@
 // Draws one placed gauge from what the host computed for its elements.
 #pragma once
 
+#include "drawn_size.h"
 #include "element_painters.h"
 
 #include <array>
@@ -31,14 +32,6 @@ struct Leaving {
 void draw_gauge(cairo_t* cr, host::PanelHost& panel, host::PlacedGauge& gauge, PictureCache& pictures, bool lights_on,
                 Leaving leaving = {});
 
-// The scale that draws the gauge `width` pixels wide (its native size when 0).
-double scale_for_width(const host::PlacedGauge& gauge, int width);
-// The gauge's size in pixels at a scale, each side from 1 to MAX_DRAWN_SIDE.
-inline constexpr int MAX_DRAWN_SIDE = 1 << 20;
-struct DrawnSize {
-    int width, height;
-};
-DrawnSize drawn_size(const host::PlacedGauge& gauge, double scale);
 // The scale that draws the gauge at its default size (millimetres) at a resolution.
 double scale_for_default_size(const host::PlacedGauge& gauge, double pixels_per_mm);
 

@@ -35,8 +35,8 @@ PanelRenderer::PanelRenderer(host::PanelHost& panel, PictureCache& pictures, int
 }
 
 void PanelRenderer::add(host::PlacedGauge& gauge, int x, int y, int width) {
-    const double scale = scale_for_width(gauge, width);
-    const DrawnSize drawn = drawn_size(gauge, scale);
+    const double scale = host::scale_for_width(gauge, width);
+    const host::DrawnSize drawn = host::drawn_size(gauge, scale);
     // A picture no larger than the panel, whatever size the gauge is drawn at.
     const int left = std::clamp(x, 0, width_), top = std::clamp(y, 0, height_);
     const int right = static_cast<int>(std::clamp<long long>(static_cast<long long>(x) + drawn.width, 0, width_));

@@ -4,9 +4,8 @@
 // sends the host's setting events.
 #include "primary_flight.h"
 
+#include "decimal_text.h"
 #include "windows_services.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -200,7 +199,7 @@ f64 GAUGE_CALL alt_inhg_text(ElementHeader* element) {
     auto* readout = reinterpret_cast<StringElement*>(element);
     const f64 millibars = readout->variables[0].value;
     const f64 inches = millibars * ALT_PER_STANDARD_MILLIBARS * ALT_STANDARD_INCHES;
-    std::snprintf(readout->text, READOUT_TEXT_CAPACITY, "%2.2f", inches);
+    format_two_decimals(inches, readout->text, READOUT_TEXT_CAPACITY);
     return millibars;
 }
 

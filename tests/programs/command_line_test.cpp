@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, Command,
                          [](const auto& info) { return info.param.name; });
 
 const std::string RUN = GAUGEHOST + " run --gauges " + GAUGES + " ";
+const std::string FLY = GAUGEHOST + " fly --gauges " + GAUGES + " --panel p.cfg --scenario s.txt ";
+// The fixture flight of tests/programs: two gauges, five frames.
+const Files FLIGHT = {{"p.cfg", "[Window00]\ngauge00=Fixture!alpha, 4, 4\ngauge01=Fixture!legacy, 110, 4, 60\n"},
+                      {"s.txt", "duration 2\nframe_rate 2\n0 set VAR_AIRSPEED 0\n2 ramp VAR_AIRSPEED 100\n"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Command,
@@ -104,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"runs", RUN + "--set VAR_AIRSPEED=33 --cycles 2 Fixture!alpha", 0, "text \"00033\" returned 7", ""},
         CommandCase{"output_to_a_full_disk", RUN + "Fixture!alpha >/dev/full", 1, "", "gaugehost: cannot write the output: No space left on device"},
         CommandCase{"module_path_refused", RUN + "/tmp/Fixture!alpha", 1, "", "is not a plain name"},
+        CommandCase{"flies_and_traces", FLY + "--trace t.csv && head -2 t.csv", 0,
+                    "5 frames of 2 gauges traced into t.csv\nframe,time,gauge,element,step,kind,visible", "", FLIGHT},
+        CommandCase{"fly_keeps_an_earlier_trace_when_a_gauge_is_refused",
+                    GAUGEHOST + " fly --gauges " + GAUGES + " --panel bad.cfg --scenario s.txt --trace t.csv; s=$?; cat t.csv; (exit $s)", 1,
+                    "mine", "gaugehost: bad.cfg:2: module \"Fixture\" has no gauge \"gamma\"", {{"bad.cfg", "[Window00]\ngauge00=Fixture!gamma,0,0\n"}, {"s.txt", "duration 1\n"}, {"t.csv", "mine"}}},
+        CommandCase{"fly_without_trace", FLY, 2, "", "--trace is required"},
+        CommandCase{"fly_trace_unwritable", FLY + "--trace no/such/folder/t.csv", 1, "", "gaugehost: no/such/folder/t.csv.partial: cannot be written", FLIGHT},
         CommandCase{"animation_scale_junk", PANELJOB + " --panel p --scenario s --animation-scale 0.5x", 2, "", "--animation-scale: '0.5x' is not a number"},
         CommandCase{"panel_missing", PANELJOB + " --panel p --scenario s", 1, "", "paneljob: p: cannot be opened: No such file or directory"},
         CommandCase{"tone_to_a_full_disk", TONE_TOOL + " --out /dev/full", 1, "", "/dev/full: cannot be written: No space left on device"},

@@ -3,6 +3,7 @@
 
 #include "fixture_probe.h"
 #include "panel_job.h"
+#include "platform_control.h"
 #include "png_writer.h"
 
 #include <filesystem>
@@ -160,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Times, VariableKeys,
                                            ValueCase{3, 20}, ValueCase{4, 30}, ValueCase{5.9, 30}, ValueCase{6, 5},
                                            ValueCase{7, 10}, ValueCase{8, 15}, ValueCase{100, 15}));
 
+// The default flight's climb passes 3095 ft at 114.5 s exactly: a gauge that truncates
+// the altitude to whole feet must read 3095, whatever arithmetic the processor does.
+TEST(VariableKeysExactly, ARampPassesAWholeValueExactly) {
+    const std::vector<job::VariableKey> climb = {{75, 330, false, 1}, {150, 5580, true, 2}};
+    EXPECT_EQ(job::value_at(climb, 114.5), 3095.0);
+}
+
 class Player : public RenderTest {};
 
 TEST_F(Player, PerformsActionsOnceAndLeavesEventsAlone) {
@@ -281,6 +289,11 @@ TEST(Animation, KeepsOnlyChangedRectanglesAndLengthensStillFrames) {
     EXPECT_EQ(controls[1][22] << 8 | controls[1][23], 1000);
 }
 
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class PanelJob : public ::testing::Test {
 public:
     fs::path folder = fs::path(testing::TempDir()) / ("panel_job_" + std::to_string(::getpid()));
@@ -351,6 +364,39 @@ TEST_F(PanelJob, WritesFramesAnimationAndTraceWhenAsked) {
     EXPECT_EQ(cairo_image_surface_get_width(frame.get()), 110 + 60 + 16);
 }
 
+// The flight without drawing (gaugehost fly) updates the gauges on the job's schedule: its
+// trace is the job's, byte for byte.
+TEST_F(PanelJob, TheFlightWithoutDrawingTracesWhatTheJobTraces) {
+    write("flight.txt", "duration 3\nframe_rate 3\n0 set VAR_AIRSPEED 0\n3 ramp VAR_AIRSPEED 160\n1 set VAR_PANEL_LIGHTS 1\n"
+                        "1.5 click Fixture!alpha 15 15\n2 fail 3 on\n");
+    std::ostringstream log;
+    job::run_job(options(), log);
+    platform::reset();
+    {
+        job::PanelFlight flight(GAUGE_DIR, job::read_panel_file(options().panel_path), job::read_scenario(options().scenario_path));
+        job::TraceSink trace(folder / "flown.csv");
+        job::fly(flight, {&trace});
+        EXPECT_EQ(flight.frame_count(), 10);
+        EXPECT_THAT(flight.panel().faults(), ::testing::IsEmpty());
+    }
+    EXPECT_EQ(read_text(folder / "flown.csv"), read_text(folder / "out" / "trace.csv"));
+}
+
+// A trace takes its name only when finished: a flight that stops on the way leaves the
+// earlier trace as it was and no part of the new one.
+TEST_F(PanelJob, AnUnfinishedTraceLeavesTheEarlierOne) {
+    write("flight.txt", "duration 1\n");
+    write("trace.csv", "earlier");
+    {
+        job::PanelFlight flight(GAUGE_DIR, job::read_panel_file(options().panel_path), job::read_scenario(options().scenario_path));
+        job::TraceSink trace(folder / "trace.csv");
+        ASSERT_TRUE(flight.next_frame());
+        trace.frame(flight);
+    }
+    EXPECT_EQ(read_text(folder / "trace.csv"), "earlier");
+    EXPECT_FALSE(fs::exists(folder / "trace.csv.partial"));
+}
+
 TEST_F(PanelJob, BadScenarioLeavesNothingThatLooksComplete) {
     write("flight.txt", "duration 2\n1 set VAR_NOTHING 1\n");
     std::ostringstream log;
@@ -387,10 +433,6 @@ class OutputFolderCase : public PanelJob, public ::testing::WithParamInterface<O
 void write_file(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
-}
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The job replaces only what it wrote itself and leaves all of a run's outputs or none.

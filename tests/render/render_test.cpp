@@ -334,11 +334,11 @@ TEST_P(OddPlacement, LeavesTheRestOfThePanelDrawnAndNamesWhatIsNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, OddPlacement,
-                         ::testing::Values(Placement{"far_larger_than_the_panel", 200, 100, render::MAX_DRAWN_SIDE, true, 259, 139},
+                         ::testing::Values(Placement{"far_larger_than_the_panel", 200, 100, host::MAX_DRAWN_SIDE, true, 259, 139},
                                            Placement{"partly_off_the_panel", 230, 120, 0, true, 259, 139},
                                            Placement{"above_and_left", -50, -40, 0, true, 0, 0},
                                            Placement{"wholly_right", 5000, 0, 0, false, 0, 0},
-                                           Placement{"wholly_below_and_huge", 0, 141, render::MAX_DRAWN_SIDE, false, 0, 0}),
+                                           Placement{"wholly_below_and_huge", 0, 141, host::MAX_DRAWN_SIDE, false, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontFaces, WindowsFacesMapToInstalledFonts) {

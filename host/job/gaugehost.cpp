@@ -6,9 +6,12 @@
 //                 [--cycles N] MODULE!GAUGE...
 //       places the gauges, sets the variables (by catalogue name or id), runs update
 //       cycles (clicks between the first and the second), and prints element states
+//   gaugehost fly [--gauges DIR] --panel FILE --scenario FILE --trace FILE
+//       flies the scenario over the panel's gauges without drawing and writes the trace,
+//       the same as the main job's trace.csv
 #include "command_line.h"
 #include "installed_files.h"
-#include "panel_host.h"
+#include "panel_flight.h"
 #include "platform_echo.h"
 #include "quoted_text.h"
 
@@ -56,6 +59,12 @@ CLI::Validator checked_by(std::string (*problem)(const std::string&), const char
     return CLI::Validator([problem](std::string& given) { return problem(given); }, form);
 }
 
+// The faults the host recorded, one line each; the exit status: 1 when there are any.
+int print_faults(std::ostream& out, const host::PanelHost& panel) {
+    for (const host::Fault& fault : panel.faults()) out << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
+    return panel.faults().empty() ? 0 : 1;
+}
+
 int list(std::ostream& out, const std::vector<std::string>& files) {
     host::PanelHost panel;
     for (const std::string& file : files) {
@@ -89,14 +98,28 @@ int run(std::ostream& out, const RunOptions& options) {
         }
     }
     for (const auto& gauge : panel.placed()) print_gauge(out, *gauge);
-    for (const host::Fault& fault : panel.faults()) out << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
-    return panel.faults().empty() ? 0 : 1;
+    return print_faults(out, panel);
+}
+
+struct FlyOptions {
+    std::string folder = installed::gauges_folder_or("gauges");
+    std::string panel_path, scenario_path, trace_path;
+};
+
+int fly(std::ostream& out, const FlyOptions& options) {
+    job::PanelFlight flight(options.folder, job::read_panel_file(options.panel_path), job::read_scenario(options.scenario_path));
+    job::TraceSink trace(options.trace_path);
+    job::fly(flight, {&trace});
+    const std::size_t gauges = flight.placed().gauges.size();
+    out << flight.frame_count() << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path
+        << "\n";
+    return print_faults(out, flight.panel());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app("The panel host: lists gauge modules and runs their gauges.", "gaugehost");
+    CLI::App app("The panel host: lists gauge modules, runs their gauges and flies scenarios over panels.", "gaugehost");
     cli::set_up(app);
     app.require_subcommand(1);
 
@@ -113,8 +136,16 @@ int main(int argc, char** argv) {
     run_command->add_option("--cycles", options.cycles, "update cycles to run")->check(cli::whole_number(0, MAX_CYCLES))->capture_default_str();
     run_command->add_option("MODULE!GAUGE", options.gauges, "gauges to place")->required();
 
+    FlyOptions flight;
+    CLI::App* fly_command = app.add_subcommand("fly", "flies a scenario over a panel without drawing and writes the trace");
+    fly_command->add_option("--gauges", flight.folder, "the gauges folder")->capture_default_str();
+    fly_command->add_option("--panel", flight.panel_path, "the panel file")->required();
+    fly_command->add_option("--scenario", flight.scenario_path, "the flight scenario")->required();
+    fly_command->add_option("--trace", flight.trace_path, "the trace to write (CSV), as the main job's trace.csv")->required();
+
     return cli::run(app, argc, argv, [&](std::ostream& out) {
         const host::PlatformEcho platform_echo(std::cerr);
-        return list_command->parsed() ? list(out, files) : run(out, options);
+        if (list_command->parsed()) return list(out, files);
+        return fly_command->parsed() ? fly(out, flight) : run(out, options);
     });
 }
