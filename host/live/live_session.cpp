@@ -78,7 +78,10 @@ json areas_of(const host::PlacedGauge& gauge) {
 LiveSession::LiveSession(const SessionOptions& options)
     : options_(options), feed_(options.feed), panel_file_(job::read_panel_file(options.panel_path)) {
     if (feed_.kind == Feed::SCENARIO) scenario_ = job::read_scenario(feed_.scenario_path);
-    if (feed_.kind == Feed::FLIGHTGEAR) flightgear_.emplace(feed_.mapping_path);
+    if (feed_.kind == Feed::FLIGHTGEAR) {
+        flightgear_.emplace(feed_.profile_path);
+        if (!flightgear_->profile().knobs_path.empty()) knobs_.emplace(flightgear_->profile(), knobs_port(feed_.port));
+    }
     platform::reset();
     platform::use_system_clock();
     platform::set_message_handler([this](const platform::MessageRecord& message) {
@@ -100,6 +103,7 @@ void LiveSession::build() {
     cockpit_.reset(); // the gauges' kill routines run before the new ones start
     cockpit_ = std::make_unique<Cockpit>(options_, panel_file_, scenario_ ? &*scenario_ : nullptr);
     if (!scenario_) start_fed(cockpit_->panel.sim());
+    if (flightgear_) job::unpower(cockpit_->panel, flightgear_->profile().unpowered);
     scenario_time_ = 0;
     if (cockpit_->player) cockpit_->player->advance_to(0);
 }
@@ -117,6 +121,7 @@ void LiveSession::play_to(double scenario_time) {
 
 std::vector<std::uint8_t> LiveSession::update(double seconds) {
     seconds = std::clamp(seconds, 0.0, 1.0);
+    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     if (!paused_) {
         if (cockpit_->player && playing_) {
             scenario_time_ += seconds * speed_;
@@ -140,6 +145,8 @@ std::vector<std::uint8_t> LiveSession::picture_png() const {
 }
 
 Reading LiveSession::packet(std::string_view bytes) {
+    // The page's turns since FlightGear's last packet go before this one overwrites them.
+    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     Reading reading = feed_.kind == Feed::FLIGHTGEAR ? flightgear_->read(bytes) : read_lines(bytes);
     if (!reading.ok()) {
         ++packets_refused_;
@@ -148,6 +155,7 @@ Reading LiveSession::packet(std::string_view bytes) {
     }
     ++packets_taken_;
     for (const VariableChange& change : reading.changes) cockpit_->panel.sim().set(change.id, change.value);
+    if (knobs_) knobs_->heard(cockpit_->panel.sim());
     return reading;
 }
 
@@ -173,6 +181,7 @@ json LiveSession::hello() const {
                           {"height", std::lround(gauge.face_height * scale)},
                           {"face_width", gauge.face_width},
                           {"face_height", gauge.face_height},
+                          {"unpowered", gauge.unpowered},
                           {"areas", areas_of(gauge)}});
     }
     json variables = json::array();
