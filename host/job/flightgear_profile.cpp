@@ -30,7 +30,6 @@ struct ProtocolParse {
     bool found = false;
     std::string var_separator, line_separator;
     std::vector<std::string> nodes;
-    std::vector<int> chunk_lines;
     int chunk_line = 0;
     bool chunk_has_node = false;
     std::string fault;
@@ -153,7 +152,10 @@ void read_profile_lines(const std::string& path, Profile& profile, Given& given,
         }
         if (w[0] == "unpowered") {
             if (w.size() < 2) fail("expected \"unpowered MODULE!GAUGE...\"");
-            profile.unpowered.insert(profile.unpowered.end(), w.begin() + 1, w.end());
+            for (auto gauge = w.begin() + 1; gauge != w.end(); ++gauge) {
+                if (gauge->find('!') == std::string::npos) fail("a gauge is MODULE!GAUGE, not " + text::quoted(*gauge));
+                profile.unpowered.push_back(*gauge);
+            }
             continue;
         }
         if (!w[0].starts_with('/')) fail("unknown line " + text::quoted(w[0]) + " (a property, protocol, knobs, unpowered or include)");

@@ -299,6 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"scale_not_a_number", "/c VAR_ALTITUDE switch x", "4: the scale is not a number"},
                       ProfileCase{"variable_twice", "/c VAR_AIRSPEED linear 1 0", "4: VAR_AIRSPEED is given already, at"},
                       ProfileCase{"unknown_line", "engines twin", "4: unknown line \"engines\""},
+                      ProfileCase{"unpowered_not_a_gauge", "unpowered engine!FT1_Indicator TRQ2", "4: a gauge is MODULE!GAUGE, not \"TRQ2\""},
                       ProfileCase{"not_sent", "/b VAR_ALTITUDE linear 1 0", " reads /b, which"}),
     [](const auto& info) { return std::string(info.param.name); });
 
