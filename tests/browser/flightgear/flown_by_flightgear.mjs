@@ -154,13 +154,16 @@ function startFlightGear(options) {
 }
 
 async function stopFlightGear() {
-  if (!flightGear || flightGear.exitCode !== null) return;
-  properties?.socket.write("run exit\r\n");
-  const ended = await Promise.race([flightGear.exited.then(() => true), sleep(20000).then(() => false)]);
-  if (!ended) {
-    process.kill(-flightGear.pid, "SIGKILL");
-    await flightGear.exited;
+  if (!flightGear) return;
+  if (flightGear.exitCode === null) {
+    properties?.socket.write("run exit\r\n");
+    const ended = await Promise.race([flightGear.exited.then(() => true), sleep(20000).then(() => false)]);
+    if (!ended) {
+      process.kill(-flightGear.pid, "SIGKILL");
+      await flightGear.exited;
+    }
   }
+  rmSync(path.join(out, "flightgear.pid"), { force: true });
 }
 
 // ---- the page -----------------------------------------------------------------------------
