@@ -16,7 +16,7 @@ import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { createSocket } from "node:dgram";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createConnection } from "node:net";
+import { createConnection, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -45,16 +45,22 @@ async function until(what, limit, check, every = 250) {
   }
 }
 
-// A UDP port nobody uses, and the one above it free too (FlightGear's knobs).
-async function freeUdpPorts() {
+// Three ports nobody uses: FlightGear's feed and knobs (UDP) and its property interface
+// (TCP), one after the other.
+async function freePorts() {
+  const udpFree = (p) => new Promise((resolve) => {
+    const socket = createSocket("udp4");
+    socket.once("error", () => resolve(false));
+    socket.bind(p, "127.0.0.1", () => socket.close(() => resolve(true)));
+  });
+  const tcpFree = (p) => new Promise((resolve) => {
+    const server = createServer();
+    server.once("error", () => resolve(false));
+    server.listen(p, "127.0.0.1", () => server.close(() => resolve(true)));
+  });
   for (;;) {
     const port = 20000 + Math.floor(Math.random() * 40000);
-    const free = await Promise.all([port, port + 1].map((p) => new Promise((resolve) => {
-      const socket = createSocket("udp4");
-      socket.once("error", () => resolve(false));
-      socket.bind(p, "127.0.0.1", () => socket.close(() => resolve(true)));
-    })));
-    if (free.every(Boolean)) return port;
+    if ((await udpFree(port)) && (await udpFree(port + 1)) && (await tcpFree(port + 2))) return port;
   }
 }
 
@@ -203,7 +209,7 @@ before(async () => {
   mkdirSync(path.join(work, "Sound"));
   mkdirSync(path.join(work, "Aircraft"));
   copyFileSync(path.join(build, "Sound/RA_BEEP.WAV"), path.join(work, "Sound/RA_BEEP.WAV"));
-  feedPort = await freeUdpPorts();
+  feedPort = await freePorts();
   telnetPort = feedPort + 2;
   livePanel = await startLivePanel();
 
