@@ -79,6 +79,23 @@ struct MouseHit {
 
 MouseHit hit_test(const MouseRect* areas, int width, int height, int x, int y);
 
+// The area whose function a click at a face point runs, or nullptr: the innermost area
+// holding the point that has a function, when a click calls it.
+const MouseRect* area_clicked_at(const PlacedGauge& gauge, int x, int y);
+
+// A box of a gauge's face over which the pointer meets the same thing: the area a click
+// there runs (with its cursor) and the help text shown.
+struct MouseRegion {
+    int x, y, width, height;          // face pixels
+    const MouseRect* clicked;         // nullptr: a click there does nothing
+    i32 cursor;                       // the clicked area's; CURSOR_NONE without one
+    u32 help_id;                      // 0: no help
+};
+
+// The face's regions where a click or a help text lies, by the same rule as
+// area_clicked_at and PanelHost::help_at, in rows from the top; nothing elsewhere.
+std::vector<MouseRegion> mouse_regions(const PlacedGauge& gauge);
+
 // A module name as a panel may give it: letters, digits, '_' and '-', never a path.
 bool is_plain_module_name(const std::string& name);
 

@@ -1,5 +1,6 @@
 #include "installed_files.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -53,6 +54,18 @@ std::string gauges_folder_or(const std::string& otherwise) {
 
 std::string data_path_or(const std::string& below_data, const std::string& otherwise) {
     return running_installed() ? (folders().data / below_data).string() : otherwise;
+}
+
+std::string user_state_folder(const std::string& below) {
+    std::filesystem::path state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        state = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        state = std::filesystem::path(home) / ".local" / "state";
+    } else {
+        return {};
+    }
+    return (state / GAUGE_PACKAGE_NAME / below).string();
 }
 
 } // namespace installed

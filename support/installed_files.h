@@ -15,5 +15,9 @@ bool running_installed();
 std::string gauges_folder_or(const std::string& otherwise);
 // A path below the installed data folder ("panels/twin_turboprop.cfg"), or `otherwise`.
 std::string data_path_or(const std::string& below_data, const std::string& otherwise);
+// A folder of the package's below the user's state folder ($XDG_STATE_HOME, else
+// ~/.local/state), for what a program keeps from run to run; empty when the environment
+// names no home.
+std::string user_state_folder(const std::string& below);
 
 } // namespace installed

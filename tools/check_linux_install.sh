@@ -30,4 +30,19 @@ for output in index.html flight.webm trace.csv alert.wav; do
   [ -e "out/$output" ] || { echo "installed main job: out/$output is missing" >&2; exit 1; }
 done
 "$prefix/bin/gaugehost" run --cycles 1 'Quistral!magrel' > /dev/null
+
+# The installed live panel keeps its simulator folder in the user's state folder, with the
+# installed tone, and saves the decision height there when hung up.
+state=$away/state
+XDG_STATE_HOME=$state "$prefix/bin/livepanel" --port 0 > live.log 2>&1 &
+live=$!
+for _ in $(seq 100); do grep -q 'live panel: open' live.log && break; sleep 0.1; done
+grep -q 'live panel: open' live.log || { echo "installed live panel did not start:" >&2; cat live.log >&2; exit 1; }
+kill -HUP "$live"
+wait "$live" || { echo "installed live panel did not end cleanly on a hang-up" >&2; cat live.log >&2; exit 1; }
+simulator=$state/twin-turboprop-gauges/livepanel
+for kept in Sound/RA_BEEP.WAV Aircraft/zeva_dh_val.gcf; do
+  [ -f "$simulator/$kept" ] || { echo "installed live panel: $simulator/$kept is missing" >&2; exit 1; }
+done
+[ ! -e Aircraft ] && [ ! -e Sound ] || { echo "installed live panel wrote into the current folder" >&2; exit 1; }
 echo "installed main job: ran from $away with the installation in $prefix"

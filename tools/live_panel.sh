@@ -43,9 +43,6 @@ while (($#)); do
   shift
 done
 
-work=$root/out/live
-mkdir -p "$work/Sound" "$work/Aircraft"
-cp "$build/Sound/RA_BEEP.WAV" "$work/Sound/RA_BEEP.WAV"
-cd "$work"
 exec "$build/livepanel" --gauges "$build/gauges" --panel "$root/host/panels/twin_turboprop.cfg" \
-  --page "$root/host/live/page" "${profile[@]}" "${feed[@]}" "${arguments[@]}"
+  --page "$root/host/live/page" --tone "$build/Sound/RA_BEEP.WAV" --sim-folder "$root/out/live" \
+  "${profile[@]}" "${feed[@]}" "${arguments[@]}"

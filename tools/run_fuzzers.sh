@@ -5,6 +5,9 @@
 #   panel_file, scenario       the panel job's two text readers
 #   module_check               the module file and record checks, on mutated copies of the
 #                              native build's modules (laid out inert, never run)
+#   page_message               what a live panel's page sends, read into typed messages
+#   lines_feed, flightgear_feed  the live panel's two UDP feeds (FlightGear's through the
+#                              shipped default profile)
 # Usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]   (default 30 s, all)
 # The module seeds come from GAUGE_SEED_DIR (default: build/gauges of the native build).
 # Exits non-zero when a target finds a crash, a leak or an overrun; the input that
@@ -20,7 +23,9 @@ build_dir=$(cd "$1" && pwd)
 seconds=${2:-30}
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(wav_loader store_reader panel_file scenario module_check); fi
+if ((${#targets[@]} == 0)); then
+  targets=(wav_loader store_reader panel_file scenario module_check page_message lines_feed flightgear_feed)
+fi
 seed_modules=${GAUGE_SEED_DIR:-$source_dir/build/gauges}
 
 altimeter_fuzz=$source_dir/tests/modules/radio_altimeter/fuzz
@@ -32,9 +37,13 @@ platform_sources=("$source_dir/platform/platform_control.cpp" "$source_dir/platf
 host_sources=("$source_dir"/host/{element_binding,element_state,element_update,elf_image,host_services,input_file,module_check,module_file,module_image,module_loading,module_pictures,mouse_hits,panel_host,sim_state}.cpp
               "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir"/framework/{simvars,calibration}.cpp
               "$source_dir"/support/quoted_text.cpp "$source_dir"/formats/{dib,bitmap_blob}.cpp)
+live_fuzz=$source_dir/tests/live/fuzz
+live_sources=("$source_dir"/host/live/{feeds,page_messages}.cpp "$source_dir"/host/job/{text_file,feed_values}.cpp "$source_dir"/host/input_file.cpp
+              "$source_dir"/framework/simvars.cpp
+              "$source_dir"/support/quoted_text.cpp)
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
        -I"$source_dir/framework" -I"$source_dir/platform" -I"$source_dir/formats" -I"$source_dir/support"
-       -I"$source_dir/host" -I"$source_dir/host/job")
+       -I"$source_dir/host" -I"$source_dir/host/job" -I"$source_dir/host/live")
 
 declare -A sources=(
   [wav_loader]="$altimeter_fuzz/wav_loader_fuzzer.cpp $module_dir/alert_sound.cpp ${platform_sources[*]}"
@@ -42,9 +51,14 @@ declare -A sources=(
   [panel_file]="$host_fuzz/panel_file_fuzzer.cpp ${host_sources[*]}"
   [scenario]="$host_fuzz/scenario_fuzzer.cpp ${host_sources[*]}"
   [module_check]="$host_fuzz/module_check_fuzzer.cpp ${host_sources[*]}"
+  [page_message]="$live_fuzz/page_message_fuzzer.cpp ${live_sources[*]}"
+  [lines_feed]="$live_fuzz/lines_feed_fuzzer.cpp ${live_sources[*]}"
+  [flightgear_feed]="$live_fuzz/flightgear_feed_fuzzer.cpp $source_dir/host/job/flightgear_profile.cpp ${live_sources[*]} -lexpat"
 )
 declare -A includes=([wav_loader]="-I$altimeter_fuzz -I$module_dir" [store_reader]="-I$altimeter_fuzz -I$module_dir"
-                     [panel_file]="-I$host_fuzz" [scenario]="-I$host_fuzz" [module_check]="-I$host_fuzz")
+                     [panel_file]="-I$host_fuzz" [scenario]="-I$host_fuzz" [module_check]="-I$host_fuzz"
+                     [page_message]="-I$host_fuzz" [lines_feed]="-I$host_fuzz"
+                     [flightgear_feed]="-I$host_fuzz -DFLIGHTGEAR_PROFILE=\"$source_dir/host/flightgear/profiles/twin_turboprop.txt\"")
 
 # Copies a target's seeds into its corpus (the repository's corpora stay small).
 seed() {
@@ -54,6 +68,9 @@ seed() {
     store_reader) cp -n "$altimeter_fuzz"/store_corpus/* "$corpus"/ ;;
     panel_file) cp -n "$host_fuzz"/panel_corpus/* "$source_dir"/host/panels/*.cfg "$corpus"/ ;;
     scenario) cp -n "$host_fuzz"/scenario_corpus/* "$source_dir"/host/scenarios/*.txt "$corpus"/ ;;
+    page_message) cp -n "$live_fuzz"/page_message_corpus/* "$corpus"/ ;;
+    lines_feed) cp -n "$live_fuzz"/lines_corpus/* "$corpus"/ ;;
+    flightgear_feed) cp -n "$live_fuzz"/flightgear_corpus/* "$corpus"/ ;;
     module_check)
       if ! ls "$seed_modules"/Fixture*.so > /dev/null 2>&1; then
         echo "run_fuzzers: no modules in $seed_modules to seed module_check: build the native tree first" >&2

@@ -99,13 +99,22 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
     return scenario;
 }
 
+namespace {
+
+// The value at `time` given the first key after it.
+double value_before(const std::vector<VariableKey>& keys, std::size_t after, double time) {
+    if (after == 0) return std::numeric_limits<double>::quiet_NaN();
+    const VariableKey& before = keys[after - 1];
+    if (after == keys.size() || !keys[after].ramp || keys[after].time <= before.time) return before.value;
+    const double share = (time - before.time) / (keys[after].time - before.time);
+    return before.value + (keys[after].value - before.value) * share;
+}
+
+} // namespace
+
 double value_at(const std::vector<VariableKey>& keys, double time) {
-    auto after = std::ranges::upper_bound(keys, time, {}, &VariableKey::time);
-    if (after == keys.begin()) return std::numeric_limits<double>::quiet_NaN();
-    const VariableKey& before = *(after - 1);
-    if (after == keys.end() || !after->ramp || after->time <= before.time) return before.value;
-    const double share = (time - before.time) / (after->time - before.time);
-    return before.value + (after->value - before.value) * share;
+    const auto after = std::ranges::upper_bound(keys, time, {}, &VariableKey::time);
+    return value_before(keys, static_cast<std::size_t>(after - keys.begin()), time);
 }
 
 host::PlacedGauge* find_placed(host::PanelHost& panel, const std::string& module_and_gauge) {
@@ -130,6 +139,7 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel)
         }
         click_targets_.push_back(target);
     }
+    for (const auto& [id, keys] : scenario.variables) tracks_.push_back({id, &keys});
     unpower(panel, scenario.unpowered);
 }
 
@@ -146,13 +156,15 @@ void ScenarioPlayer::advance_to(double time) {
     }
     // Only values that moved are written, so key events and the clock keep what they
     // changed until the scenario names the variable again.
-    for (const auto& [id, keys] : scenario_.variables) {
-        const double value = value_at(keys, time);
-        if (std::isnan(value)) continue;
-        auto [last, fresh] = applied_.try_emplace(id, value);
-        if (!fresh && last->second == value) continue;
-        last->second = value;
-        panel_.sim().set(id, value);
+    time_ = std::max(time_, time);
+    for (Track& track : tracks_) {
+        const std::vector<VariableKey>& keys = *track.keys;
+        while (track.next_key < keys.size() && keys[track.next_key].time <= time_) ++track.next_key;
+        const double value = value_before(keys, track.next_key, time_);
+        if (std::isnan(value) || (track.set && track.applied == value)) continue;
+        track.applied = value;
+        track.set = true;
+        panel_.sim().set(track.id, value);
     }
 }
 

@@ -71,16 +71,29 @@ public:
     // Checks that every clicked gauge is placed; throws FileError naming the line.
     // Unpowers the scenario's unpowered gauges.
     ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel);
-    // Brings the aircraft to `time`: actions due since the last call happen in order,
-    // then every variable that has a key at or before `time` takes its value.
+    // Brings the aircraft to `time`, which never goes back: actions due since the last
+    // call happen in order, then every variable that has a key at or before `time` takes
+    // its value.
     void advance_to(double time);
+    // The time last advanced to.
+    double time() const { return time_; }
 
 private:
+    // A variable's keys with the place reached in them, so that each step looks only at
+    // the keys around the time it reaches.
+    struct Track {
+        u32 id;
+        const std::vector<VariableKey>* keys;
+        std::size_t next_key = 0; // the first key after the time reached
+        double applied = 0;       // the value last set
+        bool set = false;
+    };
     const Scenario& scenario_;
     host::PanelHost& panel_;
     std::vector<host::PlacedGauge*> click_targets_; // per action, for clicks
     std::size_t next_action_ = 0;
-    std::map<u32, double> applied_;                 // last value set per variable
+    std::vector<Track> tracks_;
+    double time_ = 0;
 };
 
 } // namespace job

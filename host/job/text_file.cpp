@@ -41,10 +41,13 @@ std::vector<std::string> split_lines(const std::string& path, std::string_view c
     return lines;
 }
 
+// Every blank that splits words: space, tab, line ends, vertical tab and form feed.
+constexpr const char* BLANKS = " \t\r\n\v\f";
+
 std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
+    const auto first = text.find_first_not_of(BLANKS);
     if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {

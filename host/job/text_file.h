@@ -24,7 +24,7 @@ std::vector<std::string> read_lines(const std::string& path, std::size_t max_byt
 // \n or \r\n; throws FileError naming the first line longer than MAX_LINE_LENGTH.
 std::vector<std::string> split_lines(const std::string& path, std::string_view content);
 
-// The text without surrounding blanks.
+// The text without surrounding blanks (the characters `words` splits at).
 std::string trim(const std::string& text);
 // Splits at every separator character, trimming each piece.
 std::vector<std::string> split(const std::string& text, char separator);

@@ -21,8 +21,8 @@ Reading read_lines(std::string_view packet) {
     int number = 0;
     for (const std::string& line : job::split(std::string(packet), '\n')) {
         ++number;
-        if (line.empty()) continue;
         const std::vector<std::string> words = job::words(line);
+        if (words.empty()) continue;
         const SimVarInfo* info = settable_variable(words.front());
         if (info == nullptr) return feed::refused("line " + std::to_string(number) + ": no variable \"" + shown(words.front()) + "\"");
         double value = 0;

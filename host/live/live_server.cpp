@@ -1,16 +1,21 @@
 #include "live_server.h"
 
+#include "picture_stream.h"
+#include "quoted_text.h"
+
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 
 namespace live {
 
@@ -21,12 +26,33 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using udp = asio::ip::udp;
 using Clock = std::chrono::steady_clock;
+using Message = PictureStream::Message;
 
 namespace {
 
-constexpr std::size_t MAX_QUEUED_MESSAGES = 8; // a page further behind is sent a key frame when it catches up
-constexpr double STATUS_SECONDS = 0.5;         // status to the pages twice a second
+constexpr double STATUS_SECONDS = 0.5; // status to the pages twice a second, and after a page's message
 constexpr std::size_t MAX_REQUEST_HEADER = 8192;
+// A page's queue: pictures beyond these wait for a key picture instead; notices beyond
+// this many drop the oldest.
+constexpr std::size_t MAX_QUEUED_PICTURES = 8;
+constexpr std::size_t MAX_QUEUED_PICTURE_BYTES = 4 << 20;
+constexpr std::size_t MAX_QUEUED_NOTICES = 16;
+// Connections besides the pages': their files, the picture, connections about to upgrade.
+constexpr std::size_t EXTRA_CONNECTIONS = 32;
+// A page's messages may keep the I/O thread busy for this share of the time, after a burst
+// of this many seconds; beyond it the page's next message waits.
+constexpr double MESSAGE_SHARE = 0.2, MESSAGE_BURST_SECONDS = 0.1;
+// A key picture asked for that has not come by then is asked for again.
+constexpr double KEY_RETRY_SECONDS = 1;
+// After the process ran out of descriptors, accepting is tried again this soon.
+constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
+// The kernel's send buffer of a page's socket: room for a key picture and a second of
+// changes, not the megabytes it would grow to for a page that has stopped reading.
+constexpr int PAGE_SEND_BUFFER = 1 << 20;
+// A page's WebSocket with nothing from the page (pings answered count) for this long is closed.
+constexpr auto PAGE_IDLE = std::chrono::seconds(30);
+
+Clock::duration seconds(double count) { return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(count)); }
 
 std::string random_token() {
     std::random_device random;
@@ -65,140 +91,268 @@ bool read_file(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+Message shared_text(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
 class PageConnection;
 
 } // namespace
+
+bool names_this_machine(std::string_view host, unsigned short port, const std::vector<std::string>& names) {
+    std::string_view name = host, port_text;
+    if (host.starts_with('[')) { // an IPv6 address: [::1] or [::1]:8080
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        name = host.substr(0, close + 1);
+        port_text = host.substr(close + 1);
+        if (!port_text.empty() && !port_text.starts_with(':')) return false;
+        if (!port_text.empty()) port_text.remove_prefix(1);
+    } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+        name = host.substr(0, colon);
+        port_text = host.substr(colon + 1);
+        if (port_text.empty()) return false;
+    }
+    if (!port_text.empty() && port_text != std::to_string(port)) return false;
+    if (same_name(name, "localhost") || name == "127.0.0.1" || name == "[::1]") return true;
+    return std::ranges::any_of(names, [&](const std::string& allowed) { return !allowed.empty() && same_name(name, allowed); });
+}
 
 struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
     asio::io_context& io;
     LiveSession& session;
     ServerOptions options;
     tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
     std::optional<udp::socket> feed_socket;
     std::array<char, 65536> datagram{};
     udp::endpoint sender;
     asio::steady_timer timer;
     Clock::time_point last_update = Clock::now(), next_update = Clock::now(), next_status = Clock::now();
     std::string token; // empty while only this machine may connect
-    std::vector<std::weak_ptr<PageConnection>> pages;
+    unsigned short port = 0;
+    std::unique_ptr<PictureStream> pictures;
+    Message hello;
+    Message status;     // the latest, for pages that join
+    bool status_due = false;
+    bool key_asked = false; // a key picture is on its way
+    Clock::time_point key_asked_at;
+    std::set<std::shared_ptr<PageConnection>> pages; // their WebSocket open
+    std::size_t connections = 0, page_connections = 0;
+    long requests_refused = 0;
+    std::string last_request_refusal;
     bool stopped = false;
 
     State(asio::io_context& io_context, LiveSession& live, ServerOptions server_options)
-        : io(io_context), session(live), options(std::move(server_options)), acceptor(io_context), timer(io_context) {}
+        : io(io_context), session(live), options(std::move(server_options)), acceptor(io_context), accept_retry(io_context),
+          timer(io_context) {}
 
     void start();
     void accept();
     void receive();
-    void schedule(Clock::time_point at); // the next update, instead of any other
+    void schedule();
     void update_now();
-    // A share of the update period.
-    Clock::duration period(double share) const {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(share / options.rate));
+    void picture_ready(const PictureStream::Encoded& encoded);
+    // A key picture for the pages that have none.
+    void want_key();
+    void refuse_request(const std::string& why) {
+        ++requests_refused;
+        last_request_refusal = why;
     }
-    void broadcast_text(const std::string& text);
-    std::vector<std::shared_ptr<PageConnection>> live_pages();
+    Message status_now() {
+        nlohmann::json status = session.status();
+        status["requests"] = {{"refused", requests_refused}, {"last_refusal", last_request_refusal}};
+        return shared_text(status.dump());
+    }
+    Clock::duration period() const { return seconds(1 / options.rate); }
     bool allowed(std::string_view target) const { return token.empty() || query_value(target, "token") == token; }
+    bool named(std::string_view host) const { return !token.empty() || names_this_machine(host, port, options.host_names); }
 };
 
 namespace {
 
-// One page: its WebSocket, what it still has to be sent, and whether it has the last
-// picture to apply changes to.
+// One page: its WebSocket and what it still has to be sent: the hello, notices (replies
+// to its messages, the tone), the latest status and the pictures since its last key
+// picture, each bounded.
 class PageConnection : public std::enable_shared_from_this<PageConnection> {
 public:
     PageConnection(tcp::socket socket, std::shared_ptr<LiveServer::State> state)
-        : ws_(std::move(socket)), state_(std::move(state)) {}
+        : ws_(std::move(socket)), state_(std::move(state)), resume_(state_->io) {
+        ++state_->connections;
+        ++state_->page_connections;
+    }
+    ~PageConnection() {
+        --state_->connections;
+        --state_->page_connections;
+    }
 
+    // The handshake; the page joins the watch list once it is done.
     void accept(http::request<http::empty_body> request) {
         upgrade_ = std::move(request);
         ws_.read_message_max(MAX_COMMAND_BYTES);
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = seconds(state_->options.request_seconds);
+        timeouts.idle_timeout = PAGE_IDLE;
+        timeouts.keep_alive_pings = true;
+        ws_.set_option(timeouts);
         ws_.async_accept(upgrade_, [self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->send_text(self->state_->session.hello().dump());
-            self->send_text(self->state_->session.status().dump());
-            self->send_binary(self->state_->session.key_frame());
+            if (error || self->state_->stopped) return;
+            self->state_->pages.insert(self);
+            self->hello_ = self->state_->hello;
+            self->status_ = self->state_->status;
+            self->needs_key_ = true;
+            self->state_->want_key();
+            self->write();
             self->read();
         });
     }
 
-    void send_text(std::string text) { queue({false, std::make_shared<std::string>(std::move(text))}); }
-    void send_binary(const std::vector<std::uint8_t>& bytes) {
-        queue({true, std::make_shared<std::string>(bytes.begin(), bytes.end())});
+    void notice(const Message& text) {
+        if (notices_.size() >= MAX_QUEUED_NOTICES) notices_.pop_front();
+        notices_.push_back(text);
+        write();
     }
-    // Changes to the last picture: only for a page that has it; a page too far behind
-    // drops what it was still to be sent and gets the whole picture when it catches up.
-    void send_changes(const std::shared_ptr<std::string>& changes) {
-        if (behind_) return;
-        if (outbox_.size() >= MAX_QUEUED_MESSAGES) {
-            Outgoing writing = std::move(outbox_.front()); // its write is under way
-            outbox_.pop_front();
-            std::erase_if(outbox_, [](const Outgoing& m) { return m.binary; });
-            outbox_.push_front(std::move(writing));
-            behind_ = true;
+    void set_status(const Message& text) {
+        status_ = text;
+        write();
+    }
+    // Changes apply to the picture the page has: a page that has none, or would queue too
+    // many, waits for a key picture instead.
+    void changes(const Message& message) {
+        if (needs_key_) return;
+        if (pictures_.size() >= MAX_QUEUED_PICTURES || picture_bytes_ + message->size() > MAX_QUEUED_PICTURE_BYTES) {
+            pictures_.clear();
+            picture_bytes_ = 0;
+            needs_key_ = true;
+            state_->want_key();
             return;
         }
-        queue({true, changes});
+        queue_picture(message);
     }
-    bool open() const { return ws_.is_open(); }
+    void key(const Message& message) {
+        if (!needs_key_) return;
+        needs_key_ = false;
+        queue_picture(message);
+    }
+    bool needs_key() const { return needs_key_; }
+    // Whether a message has been on its way for longer than a page may take.
+    bool stalled(Clock::time_point now) const { return writing_ && now - write_started_ > seconds(state_->options.stall_seconds); }
+
+    // Off the watch list and the socket closed: what is under way ends with an error.
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        state_->pages.erase(shared_from_this());
+        resume_.cancel();
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+    }
 
 private:
-    struct Outgoing {
-        bool binary;
-        std::shared_ptr<std::string> data;
-    };
-
-    void queue(Outgoing message) {
-        outbox_.push_back(std::move(message));
-        if (outbox_.size() == 1) write();
+    void queue_picture(const Message& message) {
+        pictures_.push_back(message);
+        picture_bytes_ += message->size();
+        write();
     }
 
+    // The next message, when none is on its way: the hello first, then notices, the
+    // status and the pictures in order.
     void write() {
-        ws_.binary(outbox_.front().binary);
-        ws_.async_write(asio::buffer(*outbox_.front().data), [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return;
-            self->outbox_.pop_front();
-            if (self->outbox_.empty() && self->behind_) {
-                self->behind_ = false;
-                self->send_binary(self->state_->session.key_frame());
-            } else if (!self->outbox_.empty()) {
-                self->write();
-            }
+        if (writing_ || closed_) return;
+        Message next;
+        bool binary = false;
+        if (hello_) {
+            next = std::exchange(hello_, nullptr);
+        } else if (!notices_.empty()) {
+            next = notices_.front();
+            notices_.pop_front();
+        } else if (status_) {
+            next = std::exchange(status_, nullptr);
+        } else if (!pictures_.empty()) {
+            next = pictures_.front();
+            pictures_.pop_front();
+            picture_bytes_ -= next->size();
+            binary = true;
+        } else {
+            return;
+        }
+        writing_ = true;
+        write_started_ = Clock::now();
+        ws_.binary(binary);
+        ws_.async_write(asio::buffer(*next), [self = shared_from_this(), next](beast::error_code error, std::size_t) {
+            self->writing_ = false;
+            if (error) return self->close();
+            self->write();
         });
     }
 
     void read() {
         ws_.async_read(inbox_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return; // closed, or a message over the size limit: the page reconnects
+            if (error || self->state_->stopped) return self->close();
             const std::string text = beast::buffers_to_string(self->inbox_.data());
             self->inbox_.consume(self->inbox_.size());
-            const std::string refusal = self->ws_.got_text() ? self->state_->session.command(text) : "messages are JSON text";
-            if (!refusal.empty()) self->send_text(nlohmann::json{{"type", "error"}, {"message", refusal}}.dump());
-            self->state_->broadcast_text(self->state_->session.status().dump());
-            self->read();
+            const Clock::time_point started = Clock::now();
+            const std::string refusal = self->state_->session.command(text);
+            if (!refusal.empty()) self->notice(shared_text(nlohmann::json{{"type", "error"}, {"message", refusal}}.dump()));
+            self->state_->status_due = true;
+            self->charge(Clock::now() - started);
+        });
+    }
+
+    // Adds the time a message took to what the page owes, paid back at its share of the
+    // time passing; past its burst the page's next message waits until it is paid.
+    void charge(Clock::duration busy) {
+        const Clock::time_point now = Clock::now();
+        const double paid = std::chrono::duration<double>(now - owed_at_).count() * MESSAGE_SHARE;
+        owed_seconds_ = std::max(0.0, owed_seconds_ - paid) + std::chrono::duration<double>(busy).count();
+        owed_at_ = now;
+        if (owed_seconds_ <= MESSAGE_BURST_SECONDS) return read();
+        resume_.expires_after(seconds((owed_seconds_ - MESSAGE_BURST_SECONDS) / MESSAGE_SHARE));
+        resume_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->closed_) self->read();
         });
     }
 
     websocket::stream<beast::tcp_stream> ws_;
-    http::request<http::empty_body> upgrade_;
     std::shared_ptr<LiveServer::State> state_;
+    asio::steady_timer resume_;
+    http::request<http::empty_body> upgrade_;
     beast::flat_buffer inbox_;
-    std::deque<Outgoing> outbox_;
-    bool behind_ = false;
+    Message hello_, status_;
+    std::deque<Message> notices_, pictures_;
+    std::size_t picture_bytes_ = 0;
+    bool needs_key_ = true;
+    bool writing_ = false, closed_ = false;
+    Clock::time_point write_started_;
+    double owed_seconds_ = 0;
+    Clock::time_point owed_at_ = Clock::now();
 };
 
 // One HTTP connection: a page's files, the picture, or the upgrade to a page's WebSocket.
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(tcp::socket socket, std::shared_ptr<LiveServer::State> state) : stream_(std::move(socket)), state_(std::move(state)) {}
+    HttpConnection(tcp::socket socket, std::shared_ptr<LiveServer::State> state) : stream_(std::move(socket)), state_(std::move(state)) {
+        ++state_->connections;
+    }
+    ~HttpConnection() { --state_->connections; }
 
+    // The next request, which must arrive within the deadline.
     void read() {
         parser_.emplace();
         parser_->header_limit(MAX_REQUEST_HEADER);
         parser_->body_limit(0);
-        stream_.expires_after(std::chrono::seconds(30));
+        stream_.expires_after(seconds(state_->options.request_seconds));
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return;
+            if (self->state_->stopped) return;
+            if (error) {
+                // A malformed request is refused and counted; a closed or silent one just ends.
+                const bool malformed = error.category() == http::make_error_code(http::error::bad_target).category() &&
+                                       error != http::error::end_of_stream && error != http::error::partial_message;
+                if (malformed) self->state_->refuse_request("a malformed request: " + error.message());
+                return;
+            }
             self->answer(self->parser_->release());
         });
     }
@@ -208,16 +362,14 @@ private:
 
     void answer(Request request) {
         const std::string target(request.target());
-        if (websocket::is_upgrade(request)) {
-            if (path_of(target) != "/live" || !state_->allowed(target) || !same_origin(request)) {
-                return reply(request, http::status::forbidden, "text/plain", "refused: the page's own address and token are needed\n");
-            }
-            auto page = std::make_shared<PageConnection>(stream_.release_socket(), state_);
-            state_->pages.push_back(page);
-            page->accept(request);
-            return;
+        const beast::string_view field = request[http::field::host];
+        const std::string_view host(field.data(), field.size());
+        if (!state_->named(host)) {
+            return refuse(request, http::status::forbidden, "refused: the request names " + text::quoted(host) +
+                                                                ", not this machine (livepanel --host-name adds a name)");
         }
-        if (request.method() != http::verb::get) return reply(request, http::status::method_not_allowed, "text/plain", "only GET\n");
+        if (websocket::is_upgrade(request)) return upgrade(std::move(request));
+        if (request.method() != http::verb::get) return refuse(request, http::status::method_not_allowed, "only GET");
         const std::string_view path = path_of(target);
         static const std::map<std::string_view, std::pair<const char*, const char*>> PAGE_FILES = {
             {"/", {"index.html", "text/html; charset=utf-8"}},
@@ -226,18 +378,43 @@ private:
         };
         std::string body;
         if (auto file = PAGE_FILES.find(path); file != PAGE_FILES.end()) {
-            if (path == "/" && !state_->allowed(target)) return reply(request, http::status::forbidden, "text/plain", "the page's token is needed\n");
+            if (path == "/" && !state_->allowed(target)) return refuse(request, http::status::forbidden, "the page's token is needed");
             if (!read_file(state_->options.page_folder + "/" + file->second.first, body)) {
                 return reply(request, http::status::internal_server_error, "text/plain", "the page cannot be read\n");
             }
             return reply(request, http::status::ok, file->second.second, std::move(body));
         }
         if (path == "/alert.wav" && read_file(state_->options.tone_path, body)) return reply(request, http::status::ok, "audio/wav", std::move(body));
-        if (path == "/frame.png" && state_->allowed(target)) {
-            const std::vector<std::uint8_t> png = state_->session.picture_png();
-            return reply(request, http::status::ok, "image/png", std::string(png.begin(), png.end()));
-        }
+        if (path == "/frame.png" && state_->allowed(target)) return picture(std::move(request));
         reply(request, http::status::not_found, "text/plain", "not found\n");
+    }
+
+    void upgrade(Request request) {
+        const std::string target(request.target());
+        if (path_of(target) != "/live" || !state_->allowed(target) || !same_origin(request)) {
+            return refuse(request, http::status::forbidden, "refused: the page's own address and token are needed");
+        }
+        if (state_->page_connections >= state_->options.max_pages) {
+            return refuse(request, http::status::service_unavailable,
+                          "refused: the panel has the " + std::to_string(state_->options.max_pages) + " pages it serves");
+        }
+        stream_.expires_never();
+        tcp::socket socket = stream_.release_socket();
+        beast::error_code ignored;
+        socket.set_option(asio::socket_base::send_buffer_size(PAGE_SEND_BUFFER), ignored);
+        std::make_shared<PageConnection>(std::move(socket), state_)->accept(std::move(request));
+    }
+
+    // The PNG file is made on the picture stream's thread; the reply waits for it here.
+    void picture(Request request) {
+        asio::io_context& io = state_->io;
+        state_->pictures->request_png([self = shared_from_this(), request = std::move(request), &io](PictureStream::Png png) mutable {
+            asio::post(io, [self, request = std::move(request), png] {
+                if (self->state_->stopped) return;
+                if (!png) return self->reply(request, http::status::internal_server_error, "text/plain", "the picture cannot be made\n");
+                self->reply(request, http::status::ok, "image/png", std::string(png->begin(), png->end()));
+            });
+        });
     }
 
     // A browser names the page's origin; it must be this server's own.
@@ -248,6 +425,11 @@ private:
         return origin->value() == "http://" + host;
     }
 
+    void refuse(const Request& request, http::status status, const std::string& why) {
+        state_->refuse_request(why);
+        reply(request, status, "text/plain", why + "\n");
+    }
+
     void reply(const Request& request, http::status status, const char* type, std::string body) {
         auto response = std::make_shared<http::response<http::string_body>>(status, request.version());
         response->set(http::field::content_type, type);
@@ -255,8 +437,9 @@ private:
         response->keep_alive(request.keep_alive());
         response->body() = std::move(body);
         response->prepare_payload();
+        stream_.expires_after(seconds(state_->options.request_seconds));
         http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code error, std::size_t) {
-            if (!error && response->keep_alive()) self->read();
+            if (!error && response->keep_alive() && !self->state_->stopped) self->read();
         });
     }
 
@@ -276,83 +459,114 @@ void LiveServer::State::start() {
     acceptor.set_option(asio::socket_base::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen();
+    port = acceptor.local_endpoint().port();
     if (session.feed().kind != Feed::SCENARIO) {
         feed_socket.emplace(io, udp::endpoint(address, static_cast<unsigned short>(session.feed().port)));
         receive();
     }
+    // Encoded pictures come back on the stream's thread and are handed out on this one.
+    const job::PixelView picture = session.picture();
+    pictures = std::make_unique<PictureStream>(picture.width, picture.height, [&io = io, weak = weak_from_this()](PictureStream::Encoded encoded) {
+        asio::post(io, [weak, encoded = std::move(encoded)] {
+            if (auto state = weak.lock(); state && !state->stopped) state->picture_ready(encoded);
+        });
+    });
+    const FrameEncoder::Area whole{0, 0, picture.width, picture.height};
+    pictures->submit(picture, {&whole, 1});
+    hello = shared_text(session.hello().dump());
+    status = status_now();
     accept();
-    schedule(Clock::now() + period(1));
+    next_update = Clock::now() + period();
+    schedule();
 }
 
 void LiveServer::State::accept() {
     acceptor.async_accept([self = shared_from_this()](beast::error_code error, tcp::socket socket) {
-        if (error) return;
-        std::make_shared<HttpConnection>(std::move(socket), self)->read();
+        if (self->stopped || error == asio::error::operation_aborted) return;
+        if (error) {
+            // Out of descriptors, most likely: connections close by their deadlines, so
+            // accepting is tried again shortly rather than given up.
+            self->accept_retry.expires_after(ACCEPT_RETRY);
+            self->accept_retry.async_wait([self](beast::error_code wait_error) {
+                if (!wait_error && !self->stopped) self->accept();
+            });
+            return;
+        }
+        if (self->connections >= self->options.max_pages + EXTRA_CONNECTIONS) {
+            self->refuse_request("refused a connection: " + std::to_string(self->connections) + " are open");
+        } else {
+            std::make_shared<HttpConnection>(std::move(socket), self)->read();
+        }
         self->accept();
     });
 }
 
-// A packet is applied at once and brings the next update forward to its arrival, so what
-// the simulator sent shows at once; updates stay at least half a period apart, so a feed
-// faster than the host's rate waits at most that half period.
+// A packet is applied at once and shows at the next update: the update rate stays the
+// server's whatever the feed's.
 void LiveServer::State::receive() {
     feed_socket->async_receive_from(asio::buffer(datagram), sender, [self = shared_from_this()](beast::error_code error, std::size_t size) {
-        if (error == asio::error::operation_aborted) return;
-        if (!error) {
-            self->session.packet(std::string_view(self->datagram.data(), size));
-            const Clock::time_point soonest = self->last_update + self->period(0.5);
-            if (Clock::now() >= soonest) self->update_now();
-            else if (soonest < self->next_update) self->schedule(soonest);
-        }
+        if (self->stopped || error == asio::error::operation_aborted) return;
+        if (!error) self->session.packet(std::string_view(self->datagram.data(), size));
         self->receive();
     });
 }
 
-void LiveServer::State::schedule(Clock::time_point at) {
-    next_update = at;
+void LiveServer::State::schedule() {
     timer.expires_at(next_update);
     timer.async_wait([self = shared_from_this()](beast::error_code error) {
-        if (error) return;
+        if (error || self->stopped) return;
         self->update_now();
     });
 }
 
 void LiveServer::State::update_now() {
     const Clock::time_point now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - last_update).count();
+    const double elapsed = std::chrono::duration<double>(now - last_update).count();
     last_update = now;
-    const std::vector<std::uint8_t> changes = session.update(seconds);
-    const std::vector<std::shared_ptr<PageConnection>> open = live_pages();
-    if (!changes.empty()) {
-        const auto shared = std::make_shared<std::string>(changes.begin(), changes.end());
-        for (const auto& page : open) page->send_changes(shared);
+    std::vector<FrameEncoder::Area> drawn;
+    for (const render::PanelArea& area : session.update(elapsed)) drawn.push_back({area.x, area.y, area.width, area.height});
+    pictures->submit(session.picture(), drawn);
+    if (session.tone_started()) {
+        const Message tone = shared_text(R"({"type":"tone"})");
+        for (const auto& page : pages) page->notice(tone);
     }
-    if (session.tone_started()) broadcast_text(R"({"type":"tone"})");
-    if (now >= next_status) {
-        next_status = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(STATUS_SECONDS));
-        broadcast_text(session.status().dump());
+    if (now >= next_status || status_due) {
+        next_status = now + seconds(STATUS_SECONDS);
+        status_due = false;
+        status = status_now();
+        for (const auto& page : pages) page->set_status(status);
     }
-    schedule(last_update + period(1));
+    // A page that has taken nothing for too long is gone or not reading: closed, it
+    // reconnects by itself if it is still there.
+    for (const auto& page : std::vector(pages.begin(), pages.end())) {
+        if (page->stalled(now)) page->close();
+    }
+    if (key_asked && now - key_asked_at > seconds(KEY_RETRY_SECONDS)) key_asked = false;
+    if (std::ranges::any_of(pages, [](const auto& page) { return page->needs_key(); })) want_key();
+    next_update += period();
+    if (next_update < now) next_update = now + period(); // fell behind: the next on time, not a burst
+    schedule();
 }
 
-void LiveServer::State::broadcast_text(const std::string& text) {
-    for (const auto& page : live_pages()) page->send_text(text);
+void LiveServer::State::want_key() {
+    if (key_asked) return;
+    key_asked = true;
+    key_asked_at = Clock::now();
+    pictures->request_key();
 }
 
-std::vector<std::shared_ptr<PageConnection>> LiveServer::State::live_pages() {
-    std::vector<std::shared_ptr<PageConnection>> open;
-    std::erase_if(pages, [&](const std::weak_ptr<PageConnection>& weak) {
-        auto page = weak.lock();
-        if (!page || !page->open()) return true;
-        open.push_back(std::move(page));
-        return false;
-    });
-    return open;
+void LiveServer::State::picture_ready(const PictureStream::Encoded& encoded) {
+    if (encoded.kind == FrameKind::KEY) key_asked = false;
+    for (const auto& page : std::vector(pages.begin(), pages.end())) {
+        if (encoded.kind == FrameKind::KEY) page->key(encoded.message);
+        else page->changes(encoded.message);
+    }
 }
 
 LiveServer::LiveServer(asio::io_context& io, LiveSession& session, ServerOptions options)
     : state_(std::make_shared<State>(io, session, std::move(options))) {
     if (!(state_->options.rate >= 1 && state_->options.rate <= 100)) throw std::runtime_error("the update rate must lie between 1 and 100 a second");
+    if (state_->options.max_pages < 1) throw std::runtime_error("at least one page must be served");
     try {
         state_->start();
     } catch (const boost::system::system_error& error) {
@@ -361,10 +575,15 @@ LiveServer::LiveServer(asio::io_context& io, LiveSession& session, ServerOptions
 }
 
 LiveServer::~LiveServer() {
+    State& state = *state_;
+    state.stopped = true;
     beast::error_code ignored;
-    state_->acceptor.close(ignored);
-    state_->timer.cancel();
-    if (state_->feed_socket) state_->feed_socket->close(ignored);
+    state.acceptor.close(ignored);
+    state.accept_retry.cancel();
+    state.timer.cancel();
+    if (state.feed_socket) state.feed_socket->close(ignored);
+    for (const auto& page : std::vector(state.pages.begin(), state.pages.end())) page->close();
+    state.pictures.reset(); // its thread ends before the session it draws from
 }
 
 std::string LiveServer::page_address() const {
@@ -374,8 +593,8 @@ std::string LiveServer::page_address() const {
     return address;
 }
 
-unsigned short LiveServer::port() const { return state_->acceptor.local_endpoint().port(); }
+unsigned short LiveServer::port() const { return state_->port; }
 
-std::size_t LiveServer::pages() const { return state_->live_pages().size(); }
+std::size_t LiveServer::pages() const { return state_->pages.size(); }
 
 } // namespace live

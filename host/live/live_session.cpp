@@ -44,33 +44,22 @@ void start_fed(host::SimState& sim) {
     sim.set(VAR_CLOCK_SECOND, local.tm_sec);
 }
 
-// A gauge's mouse areas as a page hit-tests them: each area that does something or
-// shows a help text, with its box in face pixels (the whole face for an empty box) and
-// its depth in the list's nesting; the deepest area holding a point is the one under it.
-json areas_of(const host::PlacedGauge& gauge) {
-    json areas = json::array();
-    if (gauge.mouse_areas == nullptr) return areas;
-    int depth = 0;
-    for (const MouseRect* area = gauge.mouse_areas; area->type != MOUSE_END && area < gauge.mouse_areas + host::MAX_MOUSE_ENTRIES; ++area) {
-        if (area->type == MOUSE_PARENT_END) {
-            --depth;
-            continue;
-        }
-        const int level = area->type == MOUSE_PARENT ? ++depth : depth + 1;
-        const bool clicks = area->function != nullptr && (area->flags & MOUSE_FLAG_CLICK) != 0;
-        if (!clicks && area->help_id == 0) continue;
-        const bool whole = area->x == 0 && area->y == 0 && area->width == 0 && area->height == 0;
-        const char* help = host::help_text(area->help_id);
-        areas.push_back({{"x", whole ? 0 : area->x},
-                         {"y", whole ? 0 : area->y},
-                         {"width", whole ? gauge.face_width : area->width},
-                         {"height", whole ? gauge.face_height : area->height},
-                         {"depth", level},
-                         {"cursor", area->cursor},
-                         {"clicks", clicks},
-                         {"help", help == nullptr ? "" : help}});
+// A gauge's mouse regions as a page looks them up: the face cut into boxes that do not
+// overlap, each saying what a click there does (and with which cursor) and the help text
+// shown, by the host's own rule.
+json regions_of(const host::PlacedGauge& gauge) {
+    json regions = json::array();
+    for (const host::MouseRegion& region : host::mouse_regions(gauge)) {
+        const char* help = host::help_text(region.help_id);
+        regions.push_back({{"x", region.x},
+                           {"y", region.y},
+                           {"width", region.width},
+                           {"height", region.height},
+                           {"clicks", region.clicked != nullptr},
+                           {"cursor", region.cursor},
+                           {"help", help == nullptr ? "" : help}});
     }
-    return areas;
+    return regions;
 }
 
 } // namespace
@@ -85,12 +74,11 @@ LiveSession::LiveSession(const SessionOptions& options)
     platform::reset();
     platform::use_system_clock();
     platform::set_message_handler([this](const platform::MessageRecord& message) {
-        messages_.push_back(message.caption + ": " + message.text);
-        if (messages_.size() > 20) messages_.erase(messages_.begin());
+        message_boxes_.push_back(message.caption + ": " + message.text);
+        if (message_boxes_.size() > 20) message_boxes_.erase(message_boxes_.begin());
         return IDOK;
     });
     build();
-    encoder_.emplace(cockpit_->placed.width, cockpit_->placed.height);
     update(0);
 }
 
@@ -108,9 +96,8 @@ void LiveSession::build() {
     if (cockpit_->player) cockpit_->player->advance_to(0);
 }
 
-// From the scenario's start to `scenario_time` at the host's own rate, drawing nothing.
 void LiveSession::play_to(double scenario_time) {
-    build();
+    if (scenario_time < scenario_time_) build();
     const double step = 1 / host::TICKS_PER_SECOND;
     while (scenario_time_ + step <= scenario_time) {
         scenario_time_ += step;
@@ -119,7 +106,7 @@ void LiveSession::play_to(double scenario_time) {
     }
 }
 
-std::vector<std::uint8_t> LiveSession::update(double seconds) {
+const std::vector<render::PanelArea>& LiveSession::update(double seconds) {
     seconds = std::clamp(seconds, 0.0, 1.0);
     if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     if (!paused_) {
@@ -132,28 +119,17 @@ std::vector<std::uint8_t> LiveSession::update(double seconds) {
         cockpit_->panel.step(seconds);
     }
     cockpit_->renderer.render();
-    std::vector<FrameEncoder::Area> drawn;
-    for (const render::PanelArea& area : cockpit_->renderer.drawn_areas()) drawn.push_back({area.x, area.y, area.width, area.height});
-    const job::PixelView view = job::pixels_of(cockpit_->renderer.surface());
-    if (drawn.empty()) return {};
-    return encoder_->changes(reinterpret_cast<const std::uint32_t*>(view.data), view.stride / 4, drawn);
+    return cockpit_->renderer.drawn_areas();
 }
 
-std::vector<std::uint8_t> LiveSession::picture_png() const {
-    const job::PixelView view = job::pixels_of(cockpit_->renderer.surface());
-    return job::encode_png(view, 0, 0, view.width, view.height);
-}
+job::PixelView LiveSession::picture() const { return job::pixels_of(cockpit_->renderer.surface()); }
 
 Reading LiveSession::packet(std::string_view bytes) {
     // The page's turns since FlightGear's last packet go before this one overwrites them.
     if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     Reading reading = feed_.kind == Feed::FLIGHTGEAR ? flightgear_->read(bytes) : read_lines(bytes);
-    if (!reading.ok()) {
-        ++packets_refused_;
-        last_refusal_ = reading.error;
-        return reading;
-    }
-    ++packets_taken_;
+    packets_.count(reading.error);
+    if (!reading.ok()) return reading;
     for (const VariableChange& change : reading.changes) cockpit_->panel.sim().set(change.id, change.value);
     if (knobs_) knobs_->heard(cockpit_->panel.sim());
     return reading;
@@ -182,7 +158,7 @@ json LiveSession::hello() const {
                           {"face_width", gauge.face_width},
                           {"face_height", gauge.face_height},
                           {"unpowered", gauge.unpowered},
-                          {"areas", areas_of(gauge)}});
+                          {"regions", regions_of(gauge)}});
     }
     json variables = json::array();
     for (const SimVarInfo& info : simvar_catalogue()) {
@@ -221,90 +197,82 @@ json LiveSession::status() const {
     json status = {{"type", "status"},
                    {"time", host_time_},
                    {"paused", paused_},
-                   {"packets", {{"taken", packets_taken_}, {"refused", packets_refused_}, {"last_refusal", last_refusal_}}},
+                   {"packets", packets_.as_json()},
+                   {"page_messages", page_messages_.as_json()},
                    {"faults", faults},
-                   {"messages", messages_},
+                   {"messages", message_boxes_},
                    {"failures", failures},
                    {"values", values}};
     if (scenario_) status["scenario"] = {{"time", scenario_time_}, {"duration", scenario_->duration}, {"playing", playing_}, {"speed", speed_}};
     return status;
 }
 
-std::string LiveSession::click(const json& message) {
+void LiveSession::Tally::count(const std::string& refusal) {
+    if (refusal.empty()) {
+        ++taken;
+        return;
+    }
+    ++refused;
+    last_refusal = refusal;
+}
+
+json LiveSession::Tally::as_json() const { return {{"taken", taken}, {"refused", refused}, {"last_refusal", last_refusal}}; }
+
+std::string LiveSession::click(const ClickMessage& click) {
     const auto& gauges = cockpit_->placed.gauges;
-    const json& index = message["gauge"];
-    if (!index.is_number_integer() || index.get<long>() < 0 || index.get<long>() >= static_cast<long>(gauges.size())) {
-        return "no gauge " + index.dump();
-    }
-    host::PlacedGauge& gauge = *gauges[index.get<std::size_t>()];
-    const json &x = message["x"], &y = message["y"];
-    if (!x.is_number_integer() || !y.is_number_integer() || x.get<long>() < 0 || y.get<long>() < 0 ||
-        x.get<long>() >= gauge.face_width || y.get<long>() >= gauge.face_height) {
-        return "(" + x.dump() + ", " + y.dump() + ") is not on " + gauge.name() + "'s face";
-    }
-    if (cockpit_->panel.click(gauge, x.get<int>(), y.get<int>()) == nullptr) {
-        return "nothing to click at (" + x.dump() + ", " + y.dump() + ") on " + gauge.name();
-    }
+    if (click.gauge >= static_cast<int>(gauges.size())) return "no gauge " + std::to_string(click.gauge);
+    host::PlacedGauge& gauge = *gauges[static_cast<std::size_t>(click.gauge)];
+    const std::string point = "(" + std::to_string(click.x) + ", " + std::to_string(click.y) + ")";
+    if (click.x >= gauge.face_width || click.y >= gauge.face_height) return point + " is not on " + gauge.name() + "'s face";
+    if (cockpit_->panel.click(gauge, click.x, click.y) == nullptr) return "nothing to click at " + point + " on " + gauge.name();
     return {};
 }
 
+std::string LiveSession::apply(const PageMessage& message) {
+    if (!scenario_ && (std::holds_alternative<PlayMessage>(message) || std::holds_alternative<SpeedMessage>(message) ||
+                       std::holds_alternative<SeekMessage>(message))) {
+        return "the feed is not a scenario";
+    }
+    struct Apply {
+        LiveSession& session;
+        std::string operator()(const ClickMessage& click) const { return session.click(click); }
+        std::string operator()(const SetMessage& set) const {
+            session.cockpit_->panel.sim().set(set.variable->id, set.value);
+            return {};
+        }
+        std::string operator()(const FailureMessage& failure) const {
+            if (host::find_failure_key(failure.key) == nullptr) return "no failure " + std::to_string(failure.key);
+            session.cockpit_->panel.sim().set_failure(failure.key, failure.on);
+            return {};
+        }
+        std::string operator()(const PauseMessage& pause) const {
+            session.paused_ = pause.on;
+            return {};
+        }
+        std::string operator()(const PlayMessage& play) const {
+            session.playing_ = play.on;
+            return {};
+        }
+        std::string operator()(const SpeedMessage& speed) const {
+            session.speed_ = speed.value;
+            return {};
+        }
+        std::string operator()(const SeekMessage& seek) const {
+            if (seek.time > session.scenario_->duration) {
+                return "a time from 0 to " + std::to_string(static_cast<int>(session.scenario_->duration)) + " seconds is expected";
+            }
+            session.play_to(seek.time);
+            return {};
+        }
+    };
+    return std::visit(Apply{*this}, message);
+}
+
 std::string LiveSession::command(std::string_view text) {
-    if (text.size() > MAX_COMMAND_BYTES) return "a message of " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(MAX_COMMAND_BYTES) + " taken";
-    const json message = json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object() || !message.contains("type") || !message["type"].is_string()) {
-        return "not a message: a JSON object with a \"type\" is expected";
-    }
-    const std::string type = message["type"];
-    auto number = [&](const char* key, double& out) {
-        const json& value = message.contains(key) ? message[key] : json();
-        if (!value.is_number()) return false;
-        out = value.get<double>();
-        return true;
-    };
-    auto flag = [&](const char* key, bool& out) {
-        if (!message.contains(key) || !message[key].is_boolean()) return false;
-        out = message[key].get<bool>();
-        return true;
-    };
-    if (type == "click") return click(message);
-    if (type == "set") {
-        const json& name = message.contains("variable") ? message["variable"] : json();
-        const SimVarInfo* info = name.is_string() ? settable_variable(name.get<std::string>()) : nullptr;
-        if (info == nullptr) return "no variable " + name.dump() + " to set";
-        double value = 0;
-        if (!number("value", value)) return std::string(info->name) + " needs a number";
-        if (const std::string problem = value_problem(value); !problem.empty()) return std::string(info->name) + ": " + problem;
-        cockpit_->panel.sim().set(info->id, value);
-        return {};
-    }
-    if (type == "failure") {
-        double key = 0;
-        bool on = false;
-        if (!number("key", key) || !flag("on", on)) return "a failure needs a key and on: true or false";
-        if (key != std::floor(key) || key < 0 || key > 0xFFFF || host::find_failure_key(static_cast<u32>(key)) == nullptr) {
-            return "no failure " + message["key"].dump();
-        }
-        cockpit_->panel.sim().set_failure(static_cast<u32>(key), on);
-        return {};
-    }
-    if (type == "pause") return flag("on", paused_) ? std::string() : "pause needs on: true or false";
-    if (!scenario_ && (type == "play" || type == "speed" || type == "seek")) return "the feed is not a scenario";
-    if (type == "play") return flag("on", playing_) ? std::string() : "play needs on: true or false";
-    if (type == "speed") {
-        double speed = 0;
-        if (!number("value", speed) || !(speed >= MIN_SPEED && speed <= MAX_SPEED)) return "a speed from 0.25 to 16 is expected";
-        speed_ = speed;
-        return {};
-    }
-    if (type == "seek") {
-        double time = 0;
-        if (!number("time", time) || !(time >= 0 && time <= scenario_->duration)) {
-            return "a time from 0 to " + std::to_string(static_cast<int>(scenario_->duration)) + " seconds is expected";
-        }
-        play_to(time);
-        return {};
-    }
-    return "no message of type \"" + type + "\"";
+    const ReadMessage read = read_page_message(text);
+    const std::string refusal = read.ok() ? apply(read.message) : read.refusal;
+    page_messages_.count(refusal);
+    return refusal;
 }
 
 } // namespace live

@@ -7,8 +7,9 @@
 #include "feeds.h"
 #include "flightgear_link.h"
 #include "flightgear_profile.h"
-#include "frame_codec.h"
+#include "page_messages.h"
 #include "panel_job.h"
+#include "png_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,11 +32,6 @@ struct SessionOptions {
     Feed feed;
 };
 
-// Scenario playing speeds a page may choose.
-inline constexpr double MIN_SPEED = 0.25, MAX_SPEED = 16;
-// The largest message a page may send.
-inline constexpr std::size_t MAX_COMMAND_BYTES = 4096;
-
 class LiveSession {
 public:
     // Loads the panel and the feed; throws job::FileError or std::runtime_error.
@@ -44,24 +40,24 @@ public:
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
 
-    // What a page needs first: the panel's size and gauges (with their areas' boxes,
+    // What a page needs first: the panel's size and gauges (with their mouse regions: boxes,
     // cursors and help texts), the variables, failures and the feed.
     nlohmann::json hello() const;
-    // What a page shows beside the panel: time, scenario, packets, faults, values.
+    // What a page shows beside the panel: time, scenario, packets and page messages
+    // taken and refused, faults, values.
     nlohmann::json status() const;
 
     // `seconds` of time pass (the scenario's at its speed, unless it or the panel is
-    // paused) and the host runs one update. Returns the picture's changes for pages
-    // that have the last picture (empty when nothing changed).
-    std::vector<std::uint8_t> update(double seconds);
-    // The whole last picture, for a page that has none.
-    std::vector<std::uint8_t> key_frame() const { return encoder_->key(); }
-    // The last picture as a PNG file.
-    std::vector<std::uint8_t> picture_png() const;
+    // paused), the host runs one update and the panel is drawn. Returns the areas drawn
+    // again: outside them the picture did not change.
+    const std::vector<render::PanelArea>& update(double seconds);
+    // The panel as last drawn.
+    job::PixelView picture() const;
 
     // A feed packet, applied whole or refused (and counted either way).
     Reading packet(std::string_view bytes);
-    // A page's message (JSON); empty when done, else the reason it was refused.
+    // A page's message (JSON); empty when done, else the reason it was refused (and
+    // counted either way).
     std::string command(std::string_view text);
     // Whether the alert tone started (or restarted) since the last call.
     bool tone_started();
@@ -74,8 +70,11 @@ public:
 private:
     struct Cockpit; // the host, the panel's gauges, the scenario player and the renderer
     void build();   // a fresh host at the start of the scenario
+    // The scenario on to `scenario_time` at the host's own rate, drawing nothing; from its
+    // start again when that lies behind.
     void play_to(double scenario_time);
-    std::string click(const nlohmann::json& message);
+    std::string apply(const PageMessage& message);
+    std::string click(const ClickMessage& click);
 
     SessionOptions options_;
     Feed feed_;
@@ -84,16 +83,21 @@ private:
     std::optional<flightgear::FlightGearFeed> flightgear_;
     std::optional<FlightGearLink> knobs_; // the page's knobs to FlightGear
     std::unique_ptr<Cockpit> cockpit_;
-    std::optional<FrameEncoder> encoder_; // once the panel's size is known
 
     bool paused_ = false;
     bool playing_ = true;   // the scenario
     double speed_ = 1;
     double scenario_time_ = 0;
     double host_time_ = 0;
-    long packets_taken_ = 0, packets_refused_ = 0;
-    std::string last_refusal_;
-    std::vector<std::string> messages_; // message boxes the gauges showed
+    // What feeds and pages sent, taken and refused.
+    struct Tally {
+        long taken = 0, refused = 0;
+        std::string last_refusal;
+        void count(const std::string& refusal);
+        nlohmann::json as_json() const;
+    };
+    Tally packets_, page_messages_;
+    std::vector<std::string> message_boxes_; // the gauges showed, the last few
 };
 
 } // namespace live

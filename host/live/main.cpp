@@ -3,15 +3,18 @@
 //
 //   livepanel --gauges DIR --panel FILE --page DIR --feed scenario:FILE | flightgear:PORT |
 //             lines:PORT [--profile NAME|FILE] [--address ADDRESS] [--port PORT] [--rate HZ]
-//             [--tone FILE]
+//             [--tone FILE] [--sim-folder DIR] [--max-pages N] [--host-name NAME]...
 //
 // Prints the address to open (with flightgear:PORT first the options to start FlightGear
-// with) and serves until stopped (Ctrl-C). Gauges find their own files
-// relative to the current directory (the radio altimeter reads .\Sound\RA_BEEP.WAV and keeps
-// its setting in .\Aircraft\).
+// with) and serves until stopped (Ctrl-C, or SIGTERM or SIGHUP): the gauges are then
+// removed as the simulator removes them, so the radio altimeter saves its decision height.
+// Gauges find their own files relative to the simulator folder they run in (the radio
+// altimeter reads .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\): --sim-folder,
+// else for an installed live panel a folder of the user's state, else the current folder.
 #include "command_line.h"
 #include "installed_files.h"
 #include "live_server.h"
+#include "simulator_folder.h"
 
 #include <csignal>
 #include <filesystem>
@@ -47,6 +50,11 @@ live::Feed feed_of(const std::string& text, const std::string& profile) {
     return {live::Feed::FLIGHTGEAR, "", flightgear::profile_path(profile, profiles), std::stoi(value)};
 }
 
+// A path given on the command line, as it reads from the folder the program started in.
+void make_absolute(std::string& path) {
+    if (!path.empty()) path = std::filesystem::absolute(path).lexically_normal().string();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,9 +84,24 @@ int main(int argc, char** argv) {
     app.add_option("--port", server.port, "the HTTP port (0: any free port)")->check(cli::whole_number(0, 65535))->capture_default_str();
     app.add_option("--rate", server.rate, "host updates a second")->check(cli::number())->check(CLI::Range(1.0, 100.0))->capture_default_str();
     app.add_option("--tone", server.tone_path, "the alert tone pages play")->capture_default_str();
+    std::string sim_folder = from_installation ? installed::user_state_folder("livepanel") : "";
+    app.add_option("--sim-folder", sim_folder,
+                   "the simulator folder the gauges run in (the alert tone in Sound/, the decision height in Aircraft/)")
+        ->capture_default_str();
+    app.add_option("--max-pages", server.max_pages, "pages served at once")->check(cli::whole_number(1, 10000))->capture_default_str();
+    app.add_option("--host-name", server.host_names,
+                   "a name of this machine a page may use besides localhost, 127.0.0.1 and [::1] (without a token)");
 
     return cli::run(app, argc, argv, [&](std::ostream&) {
         session.feed = feed_of(feed, profile);
+        if (!sim_folder.empty()) {
+            for (std::string* path : {&session.gauges_folder, &session.panel_path, &session.feed.scenario_path, &session.feed.profile_path,
+                                      &server.page_folder, &server.tone_path}) {
+                make_absolute(*path);
+            }
+            live::prepare_simulator_folder(sim_folder, server.tone_path);
+            std::filesystem::current_path(sim_folder);
+        }
         live::LiveSession live(session);
         if (const auto* flightgear = live.flightgear()) {
             std::cout << "live panel: FlightGear's protocol files are in "
@@ -87,7 +110,7 @@ int main(int argc, char** argv) {
         }
         boost::asio::io_context io;
         live::LiveServer listening(io, live, server);
-        boost::asio::signal_set stop(io, SIGINT, SIGTERM);
+        boost::asio::signal_set stop(io, SIGINT, SIGTERM, SIGHUP);
         stop.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
         // At once, not at the end: the address is what the user waits for.
         std::cout << "live panel: open " << listening.page_address() << std::endl;

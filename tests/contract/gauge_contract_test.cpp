@@ -224,6 +224,14 @@ TEST_P(GaugeContractTest, WildSimulationValuesAndClicksCauseNoFault) {
     expect_no_faults();
 }
 
+// What a page shows under the pointer (its regions) is what a click and the help do at
+// every point of the face, once the gauge is running.
+TEST_P(GaugeContractTest, MouseRegionsTellWhatEveryPointMeets) {
+    host::PlacedGauge& gauge = place_the_panel();
+    panel.update(gauge);
+    expect_regions_tell_every_point(gauge);
+}
+
 // The lit copies show exactly while the lights count as on, by the gauge's rule, and the
 // unlit ones again as soon as they are off; a value is lit or unlit, never a third view.
 TEST_P(GaugeContractTest, PanelLightsShowTheLitCopies) {

@@ -50,6 +50,11 @@ TEST_P(MouseHitTest, CallsTheInnermostFunctionAndReportsTheInnermostHelp) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(probe.mouse_calls[i], i == c.function ? 1u : 0u) << "function " << i;
 }
 
+TEST_F(ServicesTest, MouseRegionsTellWhatEveryPointMeets) {
+    host::PlacedGauge& alpha = panel.place(module, "alpha");
+    expect_regions_tell_every_point(alpha);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Points, MouseHitTest,
     ::testing::Values(HitCase{15, 15, 2, 0xAB01},  // child inside the left parent

@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"not_finite", "VAR_AIRSPEED nan\n", "needs one number"},
                       LinesCase{"wild", "VAR_AIRSPEED 1e12\n", "beyond any instrument's reach"},
                       LinesCase{"empty", "\n\n", "no variable in the packet"},
+                      LinesCase{"only_a_vertical_tab", "\v", "no variable in the packet"},
+                      LinesCase{"only_a_form_feed", "\f\n", "no variable in the packet"},
+                      LinesCase{"blank_lines_of_every_kind", "\v\f\nVAR_AIRSPEED 150\n \t\v\n", ""},
                       LinesCase{"too_long", "VAR_AIRSPEED 1\n" + std::string(9000, ' '), "more than the 8192 taken"},
                       LinesCase{"binary_shown_escaped", std::string("\x01\xff", 2) + " 3\n", "no variable \"??\""}),
     [](const auto& info) { return std::string(info.param.name); });

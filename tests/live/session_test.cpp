@@ -67,6 +67,8 @@ TEST_P(RefusedCommand, SaysWhyAndChangesNothing) {
     EXPECT_EQ(after["values"], before["values"]);
     EXPECT_EQ(after["failures"], before["failures"]);
     EXPECT_EQ(after["paused"], before["paused"]);
+    EXPECT_EQ(after["page_messages"]["refused"], 1);
+    EXPECT_EQ(after["page_messages"]["last_refusal"], error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"unknown_failure", R"({"type": "failure", "key": 99, "on": true})", "no failure 99"},
                       RefusedCase{"failure_without_on", R"({"type": "failure", "key": 20})", "needs a key and on"},
                       RefusedCase{"no_such_gauge", R"({"type": "click", "gauge": 40, "x": 1, "y": 1})", "no gauge 40"},
+                      RefusedCase{"gauge_below_zero", R"({"type": "click", "gauge": -1, "x": 1, "y": 1})", "no gauge -1"},
+                      RefusedCase{"gauge_as_text", R"({"type": "click", "gauge": "7", "x": 1, "y": 1})", "no gauge \"7\""},
+                      RefusedCase{"click_without_a_point", R"({"type": "click", "gauge": 7})", "x is nothing, y is nothing"},
+                      RefusedCase{"click_at_text", R"({"type": "click", "gauge": 7, "x": "48", "y": [254]})", "x is \"48\", y is [254]"},
+                      RefusedCase{"click_between_pixels", R"({"type": "click", "gauge": 7, "x": 48.5, "y": 254})", "x is 48.5"},
+                      RefusedCase{"click_beyond_any_face", R"({"type": "click", "gauge": 7, "x": 18446744073709551615, "y": 0})",
+                                  "x is 18446744073709551615"},
+                      RefusedCase{"number_beyond_doubles", R"({"type": "set", "variable": "VAR_AIRSPEED", "value": 1e400})", "not a message"},
+                      RefusedCase{"failure_key_as_text", R"({"type": "failure", "key": "20", "on": true})", "no failure \"20\""},
+                      RefusedCase{"pause_without_a_flag", R"({"type": "pause", "on": "yes"})", "pause needs on"},
                       RefusedCase{"off_the_face", R"({"type": "click", "gauge": 7, "x": 5000, "y": 10})", "is not on pln6's face"},
                       RefusedCase{"no_knob_there", R"({"type": "click", "gauge": 7, "x": 150, "y": 150})", "nothing to click"},
                       RefusedCase{"scenario_control", R"({"type": "seek", "time": 10})", "the feed is not a scenario"},
@@ -138,6 +150,27 @@ TEST_F(LiveSessionTest, AScenarioPlaysSeeksAndLoops) {
     EXPECT_EQ(live.command(R"({"type": "seek", "time": 299.9})"), "");
     live.update(0.5); // past the end: round again from the start
     EXPECT_LT(scenario_time(), 1);
+}
+
+// A seek forward goes on from where the panel is; a seek back starts the gauges again:
+// either way the panel is what playing to that time gives.
+TEST_F(LiveSessionTest, ASeekShowsWhatPlayingThereShows) {
+    const live::Feed scenario{live::Feed::SCENARIO, std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt", "", 0};
+    auto picture_at = [&](std::initializer_list<int> seeks) {
+        live::LiveSession& live = open(scenario);
+        for (int time : seeks) EXPECT_EQ(live.command(R"({"type": "seek", "time": )" + std::to_string(time) + "}"), "");
+        live.update(0);
+        const job::PixelView view = live.picture();
+        std::vector<std::uint8_t> pixels(view.data, view.data + static_cast<std::ptrdiff_t>(view.stride) * view.height);
+        return std::make_pair(pixels, live.status()["values"]);
+    };
+    const auto played = picture_at({170});
+    const auto forward = picture_at({60, 170});
+    const auto back = picture_at({250, 170});
+    EXPECT_EQ(forward.second, played.second);
+    EXPECT_TRUE(forward.first == played.first) << "a seek forward shows another panel";
+    EXPECT_EQ(back.second, played.second);
+    EXPECT_TRUE(back.first == played.first) << "a seek back shows another panel";
 }
 
 // The Cessna's profile: what it has no data for is shown unpowered, the rest is fed.

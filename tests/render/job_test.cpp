@@ -191,6 +191,30 @@ TEST_F(Player, PerformsActionsOnceAndLeavesEventsAlone) {
     expect_no_faults();
 }
 
+// Stepping through the keys as time goes sets what the keys say at every time: jumps,
+// ramps, keys at one time and variables whose first key comes late.
+TEST_F(Player, SetsWhatTheKeysSayAtEveryStep) {
+    const job::Scenario scenario = job::parse_scenario("s.txt", lines_of("duration 20\n"
+                                                                         "0 set VAR_AIRSPEED 0\n"
+                                                                         "2 ramp VAR_AIRSPEED 80\n"
+                                                                         "2 set VAR_AIRSPEED 90\n"
+                                                                         "5 ramp VAR_AIRSPEED 10\n"
+                                                                         "5.5 set VAR_AIRSPEED 40\n"
+                                                                         "3 set VAR_ATTITUDE_BANK 10\n"
+                                                                         "9 ramp VAR_ATTITUDE_BANK -30\n"
+                                                                         "9 ramp VAR_ATTITUDE_BANK 5\n"
+                                                                         "12 ramp VAR_ATTITUDE_BANK 0\n"));
+    job::ScenarioPlayer player(scenario, panel);
+    for (double time = 0; time <= 20; time += 0.37) {
+        player.advance_to(time);
+        for (const auto& [id, keys] : scenario.variables) {
+            const double expected = job::value_at(keys, time);
+            if (std::isnan(expected)) continue;
+            EXPECT_EQ(panel.sim().value(id), expected) << "variable " << id << " at " << time << " s";
+        }
+    }
+}
+
 TEST_F(Player, ClickOnAGaugeOffThePanelIsRefusedWithItsLine) {
     panel.place("Fixture!alpha");
     const job::Scenario scenario = job::parse_scenario("s.txt", lines_of("duration 10\n\n4 click Fixture!beta 1 1\n"));

@@ -45,6 +45,29 @@ protected:
         return steps;
     }
 
+    // Every face point lies in the region that says what the pointer meets there, or in
+    // none where it meets nothing; regions do not overlap.
+    void expect_regions_tell_every_point(host::PlacedGauge& gauge) {
+        const std::vector<host::MouseRegion> regions = host::mouse_regions(gauge);
+        for (int y = 0; y < gauge.face_height; ++y) {
+            for (int x = 0; x < gauge.face_width; ++x) {
+                const host::MouseRegion* found = nullptr;
+                for (const host::MouseRegion& region : regions) {
+                    if (x < region.x || y < region.y || x >= region.x + region.width || y >= region.y + region.height) continue;
+                    ASSERT_EQ(found, nullptr) << gauge.name() << ": regions overlap at " << x << ", " << y;
+                    found = &region;
+                }
+                const MouseRect* clicked = host::area_clicked_at(gauge, x, y);
+                const u32 help = panel.help_at(gauge, x, y);
+                ASSERT_EQ(found != nullptr, clicked != nullptr || help != 0) << gauge.name() << " at " << x << ", " << y;
+                if (found == nullptr) continue;
+                ASSERT_EQ(found->clicked, clicked) << gauge.name() << " at " << x << ", " << y;
+                ASSERT_EQ(found->help_id, help) << gauge.name() << " at " << x << ", " << y;
+                ASSERT_EQ(found->cursor, clicked != nullptr ? clicked->cursor : CURSOR_NONE);
+            }
+        }
+    }
+
     void expect_no_faults() {
         for (const host::Fault& fault : panel.faults()) ADD_FAILURE() << fault.module << "!" << fault.gauge << ": " << fault.what;
     }

@@ -93,7 +93,9 @@ async function applyFrame(buffer) {
 
 const CURSORS = { 0: "crosshair", 1: "e-resize", 2: "w-resize", 5: "pointer" };
 
-// The gauge and face point under a point of the page, and the deepest area holding it.
+// The gauge and face point under a point of the page, and the region of the gauge's face
+// holding it: the server cut each face into regions by the host's own rule, so what a
+// region says (a click there turns a knob, its cursor, its help) is what the host does.
 function under(event) {
   if (!hello) return null;
   const box = canvas.getBoundingClientRect();
@@ -103,13 +105,8 @@ function under(event) {
     const g = hello.gauges[i];
     if (px < g.x || py < g.y || px >= g.x + g.width || py >= g.y + g.height) continue;
     const x = Math.floor((px - g.x) * g.face_width / g.width), y = Math.floor((py - g.y) * g.face_height / g.height);
-    let knob = null, help = null;
-    for (const area of g.areas) {
-      if (x < area.x || y < area.y || x >= area.x + area.width || y >= area.y + area.height) continue;
-      if (area.clicks && (!knob || area.depth > knob.depth)) knob = area;
-      if (area.help && (!help || area.depth > help.depth)) help = area;
-    }
-    return { gauge: i, x, y, knob, help };
+    const region = g.regions.find((r) => x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) || null;
+    return { gauge: i, x, y, region };
   }
   return null;
 }
@@ -118,13 +115,14 @@ let holding = null;
 
 canvas.addEventListener("mousemove", (event) => {
   const spot = under(event);
-  canvas.style.cursor = spot && spot.knob ? (CURSORS[spot.knob.cursor] || "pointer") : "default";
-  canvas.title = spot && spot.help ? spot.help.help : "";
+  const region = spot && spot.region;
+  canvas.style.cursor = region && region.clicks ? (CURSORS[region.cursor] || "pointer") : "default";
+  canvas.title = region ? region.help : "";
 });
 
 canvas.addEventListener("mousedown", (event) => {
   const spot = under(event);
-  if (!spot || !spot.knob) return;
+  if (!spot || !spot.region || !spot.region.clicks) return;
   event.preventDefault();
   const click = () => send({ type: "click", gauge: spot.gauge, x: spot.x, y: spot.y });
   click();
@@ -227,6 +225,11 @@ function showStatus(message) {
     const p = message.packets;
     $("packets").textContent = `${p.taken} packets taken, ${p.refused} refused` + (p.last_refusal ? ` (last: ${p.last_refusal})` : "");
   }
+  const m = message.page_messages, r = message.requests;
+  $("refusals").textContent = (m.refused || r.refused)
+    ? `refused: ${m.refused} page messages` + (m.last_refusal ? ` (last: ${m.last_refusal})` : "") +
+      `, ${r.refused} requests` + (r.last_refusal ? ` (last: ${r.last_refusal})` : "")
+    : "";
   const faults = $("faults");
   faults.innerHTML = "";
   for (const text of [...message.faults, ...message.messages]) {
