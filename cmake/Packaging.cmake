@@ -61,8 +61,8 @@ else()
   install(FILES ${tone} DESTINATION ${data_dir}/Sound)
   install(FILES ${CMAKE_SOURCE_DIR}/host/panels/twin_turboprop.cfg DESTINATION ${data_dir}/panels)
   install(FILES ${CMAKE_SOURCE_DIR}/host/scenarios/default_flight.txt DESTINATION ${data_dir}/scenarios)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/live/page ${CMAKE_SOURCE_DIR}/host/live/flightgear
-          DESTINATION ${data_dir}/live)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/live/page DESTINATION ${data_dir}/live)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/flightgear DESTINATION ${data_dir})
   install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/${GAUGE_PACKAGE_NAME})
 
   set(CPACK_GENERATOR TGZ DEB)

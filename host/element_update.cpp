@@ -1,6 +1,7 @@
 // One element's update and draw: its failure, its inputs and what the host makes of them.
 #include "panel_host.h"
 
+#include "host_names.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -13,10 +14,11 @@ void PanelHost::refresh(ModuleVar& var, FailureAction failure) {
     var.value = failure == FailureAction::ZERO ? 0.0 : sim_.field(var.id);
 }
 
-FailureAction PanelHost::failure_of(const ElementHeader& element) const {
+FailureAction PanelHost::failure_of(const ElementHeader& element, bool unpowered) const {
     if (element.failures == nullptr) return FailureAction::NONE;
     for (const FailureRecord* record = element.failures; record->key != 0; ++record) {
-        if (sim_.failure_active(record->key) && record->action <= static_cast<u32>(FailureAction::HIDE)) {
+        const bool active = sim_.failure_active(record->key) || (unpowered && record->key == FAILURE_PANEL_ELECTRICS);
+        if (active && record->action <= static_cast<u32>(FailureAction::HIDE)) {
             return static_cast<FailureAction>(record->action);
         }
     }
@@ -47,9 +49,9 @@ void turn_needle(ElementState& state) {
 
 } // namespace
 
-void PanelHost::update_element(ElementState& state) {
+void PanelHost::update_element(ElementState& state, bool unpowered) {
     const ElementBinding& binding = state.binding;
-    state.failure = failure_of(*state.element);
+    state.failure = failure_of(*state.element, unpowered);
     if (state.failure == FailureAction::FREEZE) return;
     const FailureAction failure = state.failure;
     // Under a zeroing failure the element shows the value 0, whatever its callbacks say.

@@ -8,7 +8,7 @@ namespace {
 
 constexpr FailureKey FAILURE_KEYS[] = {
     {1, "radio altimeter"}, {2, "engine instruments"}, {3, "pitot-static"},   {4, "vacuum"},
-    {8, "attitude gyro"},   {11, "compass system"},    {14, "NAV1 receiver"}, {20, "panel electrics"},
+    {8, "attitude gyro"},   {11, "compass system"},    {14, "NAV1 receiver"}, {FAILURE_PANEL_ELECTRICS, "panel electrics"},
 };
 
 struct HelpText {

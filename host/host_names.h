@@ -13,6 +13,9 @@ struct FailureKey {
     const char* name;
 };
 
+// The panel electrics: what a gauge shows without them is what it shows unpowered.
+inline constexpr u32 FAILURE_PANEL_ELECTRICS = 20;
+
 // The host's failure conditions, by key (HOST.md, "Failures").
 std::span<const FailureKey> failure_keys();
 const FailureKey* find_failure_key(u32 key);

@@ -57,7 +57,7 @@ struct Services {
     static u32 GAUGE_CALL update_elements(ElementHeader*) {
         PlacedGauge* gauge = serviced_gauge("update_elements");
         if (gauge == nullptr) return HOST_REFUSED;
-        for (ElementState& state : gauge->elements) current.host->update_element(state);
+        for (ElementState& state : gauge->elements) current.host->update_element(state, gauge->unpowered);
         return HOST_OK;
     }
 

@@ -61,6 +61,9 @@ struct PlacedGauge {
     FaceBitmapRecord face_record{};
     int face_width = 0, face_height = 0;
     unsigned update_count = 0;
+    // Its own electrics off, whatever the panel's: its elements act as under the panel
+    // electrics failure. For a gauge its feed has no data for (HOST.md, "Failures").
+    bool unpowered = false;
 
     const std::string& name() const { return gauge->name; }
     // The element at a chain step, or nullptr when the chain is shorter.
@@ -162,9 +165,9 @@ private:
     void refresh(ModuleVar& var, FailureAction failure);
     // An input's value after refreshing its variables; under a zeroing failure they read 0.
     double read_input(const InputBinding& input, FailureAction failure);
-    void update_element(ElementState& state);
+    void update_element(ElementState& state, bool unpowered);
     void draw_element(ElementState& state);
-    FailureAction failure_of(const ElementHeader& element) const;
+    FailureAction failure_of(const ElementHeader& element, bool unpowered) const;
 
     std::string gauges_folder_;
     SimState sim_;

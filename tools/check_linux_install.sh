@@ -20,6 +20,8 @@ done
 # Read whole before it is searched: a search that stops early would break the pipe.
 contents=$(dpkg-deb --contents "$build"/packages/*.deb)
 grep -q './usr/bin/twin-turboprop-main-job' <<< "$contents"
+grep -q './usr/share/twin-turboprop-gauges/flightgear/Protocol/gaugepanel.xml' <<< "$contents"
+grep -q './usr/share/twin-turboprop-gauges/flightgear/profiles/c172p.txt' <<< "$contents"
 
 # Nothing of the repository or the build may be reachable from here.
 cd "$away"

@@ -7,7 +7,7 @@
 #                              native build's modules (laid out inert, never run)
 #   page_message               what a live panel's page sends, read into typed messages
 #   lines_feed, flightgear_feed  the live panel's two UDP feeds (FlightGear's through the
-#                              shipped mapping)
+#                              shipped default profile)
 # Usage: run_fuzzers.sh BUILD_DIR [SECONDS_PER_TARGET [TARGET...]]   (default 30 s, all)
 # The module seeds come from GAUGE_SEED_DIR (default: build/gauges of the native build).
 # Exits non-zero when a target finds a crash, a leak or an overrun; the input that
@@ -38,7 +38,7 @@ host_sources=("$source_dir"/host/{element_binding,element_state,element_update,e
               "$source_dir"/host/job/{text_file,panel_file,scenario}.cpp "$source_dir"/framework/{simvars,calibration}.cpp
               "$source_dir"/support/quoted_text.cpp "$source_dir"/formats/{dib,bitmap_blob}.cpp)
 live_fuzz=$source_dir/tests/live/fuzz
-live_sources=("$source_dir"/host/live/{feeds,page_messages}.cpp "$source_dir"/host/job/text_file.cpp "$source_dir"/host/input_file.cpp
+live_sources=("$source_dir"/host/live/{feeds,page_messages}.cpp "$source_dir"/host/job/{text_file,feed_values}.cpp "$source_dir"/host/input_file.cpp
               "$source_dir"/framework/simvars.cpp
               "$source_dir"/support/quoted_text.cpp)
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -53,12 +53,12 @@ declare -A sources=(
   [module_check]="$host_fuzz/module_check_fuzzer.cpp ${host_sources[*]}"
   [page_message]="$live_fuzz/page_message_fuzzer.cpp ${live_sources[*]}"
   [lines_feed]="$live_fuzz/lines_feed_fuzzer.cpp ${live_sources[*]}"
-  [flightgear_feed]="$live_fuzz/flightgear_feed_fuzzer.cpp ${live_sources[*]}"
+  [flightgear_feed]="$live_fuzz/flightgear_feed_fuzzer.cpp $source_dir/host/job/flightgear_profile.cpp ${live_sources[*]} -lexpat"
 )
 declare -A includes=([wav_loader]="-I$altimeter_fuzz -I$module_dir" [store_reader]="-I$altimeter_fuzz -I$module_dir"
                      [panel_file]="-I$host_fuzz" [scenario]="-I$host_fuzz" [module_check]="-I$host_fuzz"
                      [page_message]="-I$host_fuzz" [lines_feed]="-I$host_fuzz"
-                     [flightgear_feed]="-I$host_fuzz -DFLIGHTGEAR_MAPPING=\"$source_dir/host/live/flightgear/mapping.txt\"")
+                     [flightgear_feed]="-I$host_fuzz -DFLIGHTGEAR_PROFILE=\"$source_dir/host/flightgear/profiles/twin_turboprop.txt\"")
 
 # Copies a target's seeds into its corpus (the repository's corpora stay small).
 seed() {

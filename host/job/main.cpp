@@ -1,8 +1,10 @@
 // paneljob: flies a scenario over a panel and writes what the panel showed.
 //
-//   paneljob --gauges DIR --panel FILE --scenario FILE [--out DIR] [--video-width W]
-//            [--frames] [--animation] [--animation-scale S]
+//   paneljob --gauges DIR --panel FILE --scenario FILE [--flightgear PROFILE] [--out DIR]
+//            [--video-width W] [--frames] [--animation] [--animation-scale S]
 //
+// With --flightgear the scenario is a flight FlightGear recorded
+// (--generic=file,out,10,FILE,gaugepanel), read through the aircraft's profile.
 // Writes into the output folder: flight.webm (the panel's video with the alert sound),
 // index.html (the summary page: the video, plots over time, faults and settings; it opens
 // from the folder), trace.csv and the alert sound track alert.wav; with --frames also
@@ -10,6 +12,7 @@
 // their own files relative to the current directory (the radio altimeter reads
 // .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\).
 #include "command_line.h"
+#include "flightgear_profile.h"
 #include "installed_files.h"
 #include "panel_job.h"
 
@@ -45,7 +48,11 @@ int main(int argc, char** argv) {
     options.gauges_folder = installed::gauges_folder_or(options.gauges_folder);
     app.add_option("--gauges", options.gauges_folder, "the gauges folder")->capture_default_str();
     app.add_option("--panel", options.panel_path, "the panel file")->required();
-    app.add_option("--scenario", options.scenario_path, "the flight scenario")->required();
+    app.add_option("--scenario", options.scenario_path, "the flight scenario, or with --flightgear a FlightGear recording")->required();
+    std::string profile;
+    app.add_option("--flightgear", profile,
+                   "the scenario is a recording FlightGear wrote (--generic=file,out,10,FILE,gaugepanel), read through this aircraft "
+                   "profile: a file, or the name of an installed one (twin_turboprop, c172p)");
     app.add_option("--out", options.out_folder, "the output folder")->capture_default_str();
     app.add_option("--video-width", options.video_width,
                    "the video's greatest width; a wider panel is scaled down (the encoder's memory grows with the size)")
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
 
     return cli::run(app, argc, argv, [&](std::ostream& out) {
         const auto start = std::chrono::steady_clock::now();
+        if (!profile.empty()) options.flightgear_profile = flightgear::profile_path(profile, installed::data_path_or("flightgear/profiles", ""));
         const job::JobSummary summary = job::run_job(options, std::cerr);
         out << summary.frames << " frames, " << summary.video_bytes / 1000 << " kB of video";
         if (options.write_animation) out << ", " << summary.animation_frames << " animation frames";

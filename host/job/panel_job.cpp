@@ -1,6 +1,7 @@
 #include "panel_job.h"
 
 #include "flight_summary.h"
+#include "flightgear_recording.h"
 #include "output_folder.h"
 #include "picture_queue.h"
 #include "platform_control.h"
@@ -41,10 +42,11 @@ std::vector<std::pair<std::string, std::string>> run_settings(const JobOptions& 
         std::snprintf(text, sizeof text, "%g", value);
         return std::string(text);
     };
-    return {
-        {"panel", fs::absolute(options.panel_path).lexically_normal().string()},
-        {"scenario", fs::absolute(options.scenario_path).lexically_normal().string()},
-        {"gauges folder", fs::absolute(options.gauges_folder).lexically_normal().string()},
+    auto absolute = [](const std::string& path) { return fs::absolute(path).lexically_normal().string(); };
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {"panel", absolute(options.panel_path)},
+        {options.flightgear_profile.empty() ? "scenario" : "FlightGear recording", absolute(options.scenario_path)},
+        {"gauges folder", absolute(options.gauges_folder)},
         {"panel size", std::to_string(placed.width) + " x " + std::to_string(placed.height) + " pixels"},
         {"gauges", std::to_string(placed.gauges.size())},
         {"duration", number(scenario.duration) + " s"},
@@ -56,13 +58,17 @@ std::vector<std::pair<std::string, std::string>> run_settings(const JobOptions& 
         {"PNG frames", options.write_frames ? "written" : "not written"},
         {"animated PNG", options.write_animation ? "written at " + number(options.animation_scale) + " of the size" : "not written"},
     };
+    if (!options.flightgear_profile.empty()) settings.insert(settings.begin() + 2, {"aircraft profile", absolute(options.flightgear_profile)});
+    return settings;
 }
 
 } // namespace
 
 JobSummary run_job(const JobOptions& options, std::ostream& log) {
     const PanelFile panel_file = read_panel_file(options.panel_path);
-    const Scenario scenario = read_scenario(options.scenario_path);
+    const Scenario scenario = options.flightgear_profile.empty()
+                                  ? read_scenario(options.scenario_path)
+                                  : read_recording(options.scenario_path, flightgear::FlightGearFeed(options.flightgear_profile));
     if (!(options.animation_scale > 0 && options.animation_scale <= 1)) {
         throw std::invalid_argument("the animation scale must lie in (0, 1]");
     }

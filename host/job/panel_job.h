@@ -17,6 +17,7 @@ struct JobOptions {
     std::string gauges_folder = "gauges";
     std::string panel_path;
     std::string scenario_path;
+    std::string flightgear_profile;  // set: the scenario is a FlightGear recording read through this profile
     std::string out_folder = ".";
     int video_width = 1280;          // a wider panel is scaled down to this in the video
     bool write_frames = false;       // frames/frame_NNNNN.png

@@ -119,21 +119,30 @@ double value_at(const std::vector<VariableKey>& keys, double time) {
     return value_before(keys, static_cast<std::size_t>(after - keys.begin()), time);
 }
 
+host::PlacedGauge* find_placed(host::PanelHost& panel, const std::string& module_and_gauge) {
+    for (const auto& placed : panel.placed()) {
+        if (lower(placed->module->name + "!" + placed->name()) == lower(module_and_gauge)) return placed.get();
+    }
+    return nullptr;
+}
+
+void unpower(host::PanelHost& panel, const std::vector<std::string>& gauges) {
+    for (const std::string& name : gauges) {
+        if (host::PlacedGauge* gauge = find_placed(panel, name)) gauge->unpowered = true;
+    }
+}
+
 ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel) : scenario_(scenario), panel_(panel) {
     for (const ScenarioAction& action : scenario.actions) {
         host::PlacedGauge* target = nullptr;
         if (action.kind == ScenarioAction::CLICK) {
-            for (const auto& placed : panel.placed()) {
-                if (lower(placed->module->name + "!" + placed->name()) == lower(action.gauge)) {
-                    target = placed.get();
-                    break;
-                }
-            }
+            target = find_placed(panel, action.gauge);
             if (target == nullptr) throw FileError(scenario.path, action.line, "clicks " + text::escaped(action.gauge) + ", which the panel does not place");
         }
         click_targets_.push_back(target);
     }
     for (const auto& [id, keys] : scenario.variables) tracks_.push_back({id, &keys});
+    unpower(panel, scenario.unpowered);
 }
 
 void ScenarioPlayer::advance_to(double time) {

@@ -46,6 +46,7 @@ struct Scenario {
     double frame_rate = 2;
     std::map<u32, std::vector<VariableKey>> variables; // keys in time order
     std::vector<ScenarioAction> actions;               // in time order
+    std::vector<std::string> unpowered;                // "module!gauge": no data, shown as without power
 };
 
 // A day's flight at a key a second stays well inside this; larger files are refused
@@ -58,10 +59,17 @@ Scenario parse_scenario(const std::string& path, const std::vector<std::string>&
 // The variable's value at a time: before its first key none (NaN), then its keys.
 double value_at(const std::vector<VariableKey>& keys, double time);
 
+// The placed gauge by "module!gauge" (case ignored), or null.
+host::PlacedGauge* find_placed(host::PanelHost& panel, const std::string& module_and_gauge);
+// Unpowers the named gauges the panel places (host/HOST.md, "Failures"); a panel without
+// one of them has nothing to show for it.
+void unpower(host::PanelHost& panel, const std::vector<std::string>& gauges);
+
 // Plays a scenario on a host: sets the variables and performs the actions as time goes.
 class ScenarioPlayer {
 public:
     // Checks that every clicked gauge is placed; throws FileError naming the line.
+    // Unpowers the scenario's unpowered gauges.
     ScenarioPlayer(const Scenario& scenario, host::PanelHost& panel);
     // Brings the aircraft to `time`, which never goes back: actions due since the last
     // call happen in order, then every variable that has a key at or before `time` takes

@@ -67,7 +67,10 @@ json regions_of(const host::PlacedGauge& gauge) {
 LiveSession::LiveSession(const SessionOptions& options)
     : options_(options), feed_(options.feed), panel_file_(job::read_panel_file(options.panel_path)) {
     if (feed_.kind == Feed::SCENARIO) scenario_ = job::read_scenario(feed_.scenario_path);
-    if (feed_.kind == Feed::FLIGHTGEAR) flightgear_.emplace(feed_.mapping_path);
+    if (feed_.kind == Feed::FLIGHTGEAR) {
+        flightgear_.emplace(feed_.profile_path);
+        if (!flightgear_->profile().knobs_path.empty()) knobs_.emplace(flightgear_->profile(), knobs_port(feed_.port));
+    }
     platform::reset();
     platform::use_system_clock();
     platform::set_message_handler([this](const platform::MessageRecord& message) {
@@ -88,6 +91,7 @@ void LiveSession::build() {
     cockpit_.reset(); // the gauges' kill routines run before the new ones start
     cockpit_ = std::make_unique<Cockpit>(options_, panel_file_, scenario_ ? &*scenario_ : nullptr);
     if (!scenario_) start_fed(cockpit_->panel.sim());
+    if (flightgear_) job::unpower(cockpit_->panel, flightgear_->profile().unpowered);
     scenario_time_ = 0;
     if (cockpit_->player) cockpit_->player->advance_to(0);
 }
@@ -104,6 +108,7 @@ void LiveSession::play_to(double scenario_time) {
 
 const std::vector<render::PanelArea>& LiveSession::update(double seconds) {
     seconds = std::clamp(seconds, 0.0, 1.0);
+    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     if (!paused_) {
         if (cockpit_->player && playing_) {
             scenario_time_ += seconds * speed_;
@@ -120,10 +125,13 @@ const std::vector<render::PanelArea>& LiveSession::update(double seconds) {
 job::PixelView LiveSession::picture() const { return job::pixels_of(cockpit_->renderer.surface()); }
 
 Reading LiveSession::packet(std::string_view bytes) {
+    // The page's turns since FlightGear's last packet go before this one overwrites them.
+    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
     Reading reading = feed_.kind == Feed::FLIGHTGEAR ? flightgear_->read(bytes) : read_lines(bytes);
     packets_.count(reading.error);
     if (!reading.ok()) return reading;
     for (const VariableChange& change : reading.changes) cockpit_->panel.sim().set(change.id, change.value);
+    if (knobs_) knobs_->heard(cockpit_->panel.sim());
     return reading;
 }
 
@@ -149,6 +157,7 @@ json LiveSession::hello() const {
                           {"height", std::lround(gauge.face_height * scale)},
                           {"face_width", gauge.face_width},
                           {"face_height", gauge.face_height},
+                          {"unpowered", gauge.unpowered},
                           {"regions", regions_of(gauge)}});
     }
     json variables = json::array();

@@ -1,9 +1,12 @@
 // The live panel without its network: the host flying the panel file's gauges, fed by a
 // scenario or by packets, drawn by the renderer and encoded for pages; and what pages
-// may ask of it. Everything happens on the caller's thread, one call at a time.
+// may ask of it. Everything happens on the caller's thread, one call at a time; only the
+// knobs a page turns go out, to FlightGear, as they are turned (flightgear_link.h).
 #pragma once
 
 #include "feeds.h"
+#include "flightgear_link.h"
+#include "flightgear_profile.h"
 #include "page_messages.h"
 #include "panel_job.h"
 #include "png_writer.h"
@@ -19,7 +22,7 @@ namespace live {
 struct Feed {
     enum Kind { SCENARIO, FLIGHTGEAR, LINES } kind = SCENARIO;
     std::string scenario_path; // SCENARIO: played in a loop
-    std::string mapping_path;  // FLIGHTGEAR: the table of the protocol's chunks
+    std::string profile_path;  // FLIGHTGEAR: the aircraft's profile (host/flightgear/profiles)
     int port = 0;              // FLIGHTGEAR, LINES: where packets arrive
 };
 
@@ -60,6 +63,8 @@ public:
     bool tone_started();
 
     const Feed& feed() const { return feed_; }
+    // FlightGear's protocol and the aircraft's profile, with a FlightGear feed; else null.
+    const flightgear::FlightGearFeed* flightgear() const { return flightgear_ ? &*flightgear_ : nullptr; }
     bool paused() const { return paused_; }
 
 private:
@@ -75,7 +80,8 @@ private:
     Feed feed_;
     job::PanelFile panel_file_;
     std::optional<job::Scenario> scenario_;
-    std::optional<FlightGearFeed> flightgear_;
+    std::optional<flightgear::FlightGearFeed> flightgear_;
+    std::optional<FlightGearLink> knobs_; // the page's knobs to FlightGear
     std::unique_ptr<Cockpit> cockpit_;
 
     bool paused_ = false;

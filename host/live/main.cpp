@@ -2,15 +2,15 @@
 // program, clicked by the pilot.
 //
 //   livepanel --gauges DIR --panel FILE --page DIR --feed scenario:FILE | flightgear:PORT |
-//             lines:PORT [--mapping FILE] [--address ADDRESS] [--port PORT] [--rate HZ]
+//             lines:PORT [--profile NAME|FILE] [--address ADDRESS] [--port PORT] [--rate HZ]
 //             [--tone FILE] [--sim-folder DIR] [--max-pages N] [--host-name NAME]...
 //
-// Prints the address to open and serves until stopped (Ctrl-C, or SIGTERM or SIGHUP): the
-// gauges are then removed as the simulator removes them, so the radio altimeter saves its
-// decision height. Gauges find their own files relative to the simulator folder they run
-// in (the radio altimeter reads .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\):
-// --sim-folder, else for an installed live panel a folder of the user's state, else the
-// current folder.
+// Prints the address to open (with flightgear:PORT first the options to start FlightGear
+// with) and serves until stopped (Ctrl-C, or SIGTERM or SIGHUP): the gauges are then
+// removed as the simulator removes them, so the radio altimeter saves its decision height.
+// Gauges find their own files relative to the simulator folder they run in (the radio
+// altimeter reads .\Sound\RA_BEEP.WAV and keeps its setting in .\Aircraft\): --sim-folder,
+// else for an installed live panel a folder of the user's state, else the current folder.
 #include "command_line.h"
 #include "installed_files.h"
 #include "live_server.h"
@@ -36,15 +36,18 @@ FeedText split_feed(const std::string& text) {
 std::string feed_problem(const std::string& text) {
     const auto [kind, value] = split_feed(text);
     if (kind == "scenario") return value.empty() ? "'" + text + "' names no scenario file" : "";
-    if (kind == "flightgear" || kind == "lines") return cli::whole_number_problem(value, 1, 65535);
+    // FlightGear takes the page's knobs on the port above.
+    if (kind == "flightgear") return cli::whole_number_problem(value, 1, 65534);
+    if (kind == "lines") return cli::whole_number_problem(value, 1, 65535);
     return "'" + text + "' is not scenario:FILE, flightgear:PORT or lines:PORT";
 }
 
-live::Feed feed_of(const std::string& text, const std::string& mapping) {
+live::Feed feed_of(const std::string& text, const std::string& profile) {
     const auto [kind, value] = split_feed(text);
     if (kind == "scenario") return {live::Feed::SCENARIO, value, "", 0};
-    if (kind == "flightgear" && mapping.empty()) throw std::runtime_error("--feed flightgear:PORT needs --mapping");
-    return {kind == "flightgear" ? live::Feed::FLIGHTGEAR : live::Feed::LINES, "", mapping, std::stoi(value)};
+    if (kind == "lines") return {live::Feed::LINES, "", "", std::stoi(value)};
+    const std::string profiles = installed::data_path_or("flightgear/profiles", "");
+    return {live::Feed::FLIGHTGEAR, "", flightgear::profile_path(profile, profiles), std::stoi(value)};
 }
 
 // A path given on the command line, as it reads from the folder the program started in.
@@ -59,14 +62,13 @@ int main(int argc, char** argv) {
     cli::set_up(app);
     live::SessionOptions session;
     live::ServerOptions server;
-    std::string feed, mapping;
-    // An installed live panel has the default panel, flight, page and mapping of its own.
+    std::string feed, profile = "twin_turboprop";
+    // An installed live panel has the default panel, flight, page and profiles of its own.
     const bool from_installation = installed::running_installed();
     session.gauges_folder = installed::gauges_folder_or("");
     session.panel_path = installed::data_path_or("panels/twin_turboprop.cfg", "");
     server.page_folder = installed::data_path_or("live/page", "");
     feed = from_installation ? "scenario:" + installed::data_path_or("scenarios/default_flight.txt", "") : "";
-    mapping = installed::data_path_or("live/flightgear/mapping.txt", "");
     server.tone_path = installed::data_path_or("Sound/RA_BEEP.WAV", "Sound/RA_BEEP.WAV");
     app.add_option("--gauges", session.gauges_folder, "the gauges folder")->required(!from_installation)->check(CLI::ExistingDirectory);
     app.add_option("--panel", session.panel_path, "the panel file")->required(!from_installation);
@@ -74,7 +76,10 @@ int main(int argc, char** argv) {
     app.add_option("--feed", feed, "scenario:FILE (played in a loop), flightgear:PORT or lines:PORT (UDP)")
         ->required(!from_installation)
         ->check(CLI::Validator(feed_problem, "FEED"));
-    app.add_option("--mapping", mapping, "FlightGear's properties as variables (with flightgear:PORT)");
+    app.add_option("--profile", profile,
+                   "with flightgear:PORT, the aircraft's profile: FlightGear's properties as variables; a file, or the name of an "
+                   "installed one (twin_turboprop, c172p)")
+        ->capture_default_str();
     app.add_option("--address", server.address, "the address to listen on; beyond this machine the page needs a token")->capture_default_str();
     app.add_option("--port", server.port, "the HTTP port (0: any free port)")->check(cli::whole_number(0, 65535))->capture_default_str();
     app.add_option("--rate", server.rate, "host updates a second")->check(cli::number())->check(CLI::Range(1.0, 100.0))->capture_default_str();
@@ -88,9 +93,9 @@ int main(int argc, char** argv) {
                    "a name of this machine a page may use besides localhost, 127.0.0.1 and [::1] (without a token)");
 
     return cli::run(app, argc, argv, [&](std::ostream&) {
-        session.feed = feed_of(feed, mapping);
+        session.feed = feed_of(feed, profile);
         if (!sim_folder.empty()) {
-            for (std::string* path : {&session.gauges_folder, &session.panel_path, &session.feed.scenario_path, &session.feed.mapping_path,
+            for (std::string* path : {&session.gauges_folder, &session.panel_path, &session.feed.scenario_path, &session.feed.profile_path,
                                       &server.page_folder, &server.tone_path}) {
                 make_absolute(*path);
             }
@@ -98,6 +103,11 @@ int main(int argc, char** argv) {
             std::filesystem::current_path(sim_folder);
         }
         live::LiveSession live(session);
+        if (const auto* flightgear = live.flightgear()) {
+            std::cout << "live panel: FlightGear's protocol files are in "
+                      << std::filesystem::absolute(flightgear->protocol().path).parent_path().string() << "\n"
+                      << "live panel: start FlightGear with " << live::flightgear_options(*flightgear, session.feed.port) << std::endl;
+        }
         boost::asio::io_context io;
         live::LiveServer listening(io, live, server);
         boost::asio::signal_set stop(io, SIGINT, SIGTERM, SIGHUP);

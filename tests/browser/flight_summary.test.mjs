@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
+import { htmlParseErrors } from "./html_parse_errors.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const build = path.resolve(root, process.env.GAUGE_BUILD_DIR || "build");
@@ -98,6 +99,10 @@ describe("the summary page", () => {
     assert.match(await page.textContent(".faults"), /None/);
     assert.match(await page.textContent(".settings"), /1280 x 720 WebM, VP9/);
     assert.match(await page.textContent(".key"), /attitude gyro failed 0:04-0:07/);
+  });
+
+  test("is HTML the standard's parser reads without a fault", () => {
+    assert.deepEqual(htmlParseErrors(path.join(work, "out/index.html")), []);
   });
 
   test("every plot draws its lines, and the failure and alert bands", async () => {

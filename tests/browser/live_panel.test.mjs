@@ -17,7 +17,8 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const build = path.resolve(root, process.env.GAUGE_BUILD_DIR || "build");
 const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 const feedPort = 30000 + Math.floor(Math.random() * 20000);
-const mapping = path.join(root, "host/live/flightgear/mapping.txt");
+const profile = path.join(root, "host/flightgear/profiles/twin_turboprop.txt");
+const protocol = path.join(root, "host/flightgear/Protocol/gaugepanel.xml");
 
 // ---- the server ---------------------------------------------------------------------------
 
@@ -27,7 +28,7 @@ function startServer(port = 0) {
   return new Promise((resolve, reject) => {
     const child = spawn(path.join(build, "livepanel"), [
       "--gauges", path.join(build, "gauges"), "--panel", path.join(root, "host/panels/twin_turboprop.cfg"),
-      "--page", path.join(root, "host/live/page"), "--mapping", mapping,
+      "--page", path.join(root, "host/live/page"), "--profile", profile,
       "--feed", `flightgear:${feedPort}`, "--port", String(port)], { cwd: work });
     let output = "";
     child.stdout.on("data", (data) => {
@@ -47,10 +48,9 @@ function stopServer() {
   });
 }
 
-// ---- FlightGear's packets: the mapping table's rows, in order, comma separated --------------
+// ---- FlightGear's packets: the protocol's chunks, in order, comma separated -----------------
 
-const rows = readFileSync(mapping, "utf8").split("\n").map((line) => line.replace(/#.*/, "").trim()).filter(Boolean)
-  .map((line) => line.split(/\s+/)[0]);
+const rows = [...readFileSync(protocol, "utf8").matchAll(/<node>([^<]*)<\/node>/g)].map((match) => match[1]);
 
 function flightGearPacket(values) {
   const standing = {

@@ -112,6 +112,26 @@ TEST_F(FixtureTest, FailureActionsFreezeZeroAndHide) {
     EXPECT_EQ(at(alpha, 1).failure, host::FailureAction::NONE);
 }
 
+// A gauge unpowered on its own acts as under the panel electrics failure and under no
+// other; a second copy beside it reads on.
+TEST_F(FixtureTest, AnUnpoweredGaugeActsAsWithoutPanelElectrics) {
+    host::PlacedGauge& dark = panel.place(module, "alpha");
+    host::PlacedGauge& lit = panel.place(module, "alpha");
+    dark.unpowered = true;
+    panel.sim().set(VAR_AIRSPEED, 40.0);
+    panel.update(dark);
+    panel.update(lit);
+    EXPECT_EQ(at(dark, 1).failure, host::FailureAction::ZERO);
+    EXPECT_EQ(at(dark, 1).value, 0.0);
+    EXPECT_EQ(at(lit, 1).failure, host::FailureAction::NONE);
+    EXPECT_EQ(at(lit, 1).value, 80.0);
+
+    dark.unpowered = false;
+    panel.update(dark);
+    EXPECT_EQ(at(dark, 1).value, 80.0);
+    expect_no_faults();
+}
+
 TEST_F(FixtureTest, ElementOperationsActOnTheServicedGaugeWhateverRootIsPassed) {
     // beta's lifecycle routines pass alpha's root; the host still works on beta's tree.
     host::PlacedGauge& beta = panel.place(module, "beta");

@@ -34,8 +34,9 @@ double percentile(std::vector<double> samples, double share) {
 
 void PacketToPicture(benchmark::State& state) {
     const unsigned short feed_port = free_udp_port();
-    const live::FlightGearFeed feed(std::string(SOURCE_DIR) + "/host/live/flightgear/mapping.txt");
-    RunningServer server({live::Feed::FLIGHTGEAR, "", std::string(SOURCE_DIR) + "/host/live/flightgear/mapping.txt", feed_port});
+    const std::string profile = std::string(SOURCE_DIR) + "/host/flightgear/profiles/twin_turboprop.txt";
+    const flightgear::FlightGearFeed feed(profile);
+    RunningServer server({live::Feed::FLIGHTGEAR, "", profile, feed_port});
     Page page(server.port());
     page.pictures(1, 5s); // hello, status and the key picture
     Sender sender(feed_port);
@@ -45,9 +46,9 @@ void PacketToPicture(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         page.drain();
         std::string packet;
-        for (const auto& chunk : feed.chunks()) {
+        for (const std::string& property : feed.protocol().nodes) {
             if (!packet.empty()) packet += ",";
-            packet += chunk.property == "/instrumentation/airspeed-indicator/indicated-speed-kt" ? std::to_string(knots) : "0";
+            packet += property == "/instrumentation/airspeed-indicator/indicated-speed-kt" ? std::to_string(knots) : "0";
         }
         knots = knots == 100 ? 200 : 100;
         const Clock::time_point sent = Clock::now();

@@ -18,6 +18,7 @@
 // must always do (stay up, serve every page) is reported as an error and the program
 // exits 1; the figures themselves are counters beside their targets.
 #include "feeds.h"
+#include "flightgear_profile.h"
 #include "livepanel_process.h"
 #include "turbulence.h"
 
@@ -252,13 +253,11 @@ std::string cruise_lines(double seconds) {
     return packet;
 }
 
-std::string flightgear_mapping() { return std::string(SOURCE_DIR) + "/host/live/flightgear/mapping.txt"; }
+std::string flightgear_profile() { return std::string(SOURCE_DIR) + "/host/flightgear/profiles/twin_turboprop.txt"; }
 
 // FlightGear's packet: every chunk 0 but the airspeed and the electrical volts.
 std::function<std::string(double)> flightgear_cruise() {
-    const live::FlightGearFeed feed(flightgear_mapping());
-    std::vector<std::string> properties;
-    for (const auto& chunk : feed.chunks()) properties.push_back(chunk.property);
+    const std::vector<std::string> properties = flightgear::FlightGearFeed(flightgear_profile()).protocol().nodes;
     return [properties](double seconds) {
         std::string packet;
         for (const std::string& property : properties) {

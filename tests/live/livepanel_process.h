@@ -46,7 +46,7 @@ inline bool wait_for(const std::function<bool()>& done, Clock::duration limit) {
 
 class LivepanelProcess {
 public:
-    // `arguments` besides the gauges, panel, page, mapping and port: the feed at least
+    // `arguments` besides the gauges, panel, page, profile and port: the feed at least
     // ("--feed", "lines:PORT").
     explicit LivepanelProcess(std::vector<std::string> arguments) : arguments_(std::move(arguments)), port_(free_port(false)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "livepanel-XXXXXX").string();
@@ -63,7 +63,7 @@ public:
         const std::filesystem::path log = folder_ / "livepanel.log";
         std::vector<std::string> args = {LIVEPANEL, "--gauges", GAUGE_DIR, "--panel", std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg",
                                          "--page", std::string(SOURCE_DIR) + "/host/live/page", "--port", std::to_string(port_),
-                                         "--mapping", std::string(SOURCE_DIR) + "/host/live/flightgear/mapping.txt"};
+                                         "--profile", std::string(SOURCE_DIR) + "/host/flightgear/profiles/twin_turboprop.txt"};
         args.insert(args.end(), arguments_.begin(), arguments_.end());
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("cannot start livepanel");

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ranges>
 
 namespace {
 
@@ -164,6 +171,47 @@ TEST_F(LiveSessionTest, ASeekShowsWhatPlayingThereShows) {
     EXPECT_TRUE(forward.first == played.first) << "a seek forward shows another panel";
     EXPECT_EQ(back.second, played.second);
     EXPECT_TRUE(back.first == played.first) << "a seek back shows another panel";
+}
+
+// The Cessna's profile: what it has no data for is shown unpowered, the rest is fed.
+TEST_F(LiveSessionTest, AFlightGearFeedUnpowersWhatItsAircraftLacks) {
+    live::LiveSession& live = open({live::Feed::FLIGHTGEAR, "", std::string(SOURCE_DIR) + "/host/flightgear/profiles/c172p.txt", 5500});
+    std::map<std::string, bool> unpowered;
+    const nlohmann::json hello = live.hello();
+    for (const nlohmann::json& gauge : hello["gauges"]) unpowered[gauge["name"]] = gauge["unpowered"];
+    EXPECT_TRUE(unpowered.at("engine!RPM2_Indicator"));
+    EXPECT_TRUE(unpowered.at("engine!TRQ1_Indicator"));
+    EXPECT_FALSE(unpowered.at("engine!RPM1_Indicator"));
+    EXPECT_FALSE(unpowered.at("Brevolin!asi"));
+    EXPECT_EQ(std::ranges::count(unpowered | std::views::values, true), 9);
+}
+
+// A knob the page turns reaches FlightGear's input, one port above its feed.
+TEST_F(LiveSessionTest, AKnobTurnedOnThePageTurnsFlightGears) {
+    const int knobs = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(knobs, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(knobs, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string profile = std::string(SOURCE_DIR) + "/host/flightgear/profiles/c172p.txt";
+    live::LiveSession& live = open({live::Feed::FLIGHTGEAR, "", profile, ntohs(address.sin_port) - 1});
+    const flightgear::FlightGearFeed feed(profile);
+    std::string packet;
+    for (const std::string& property : feed.protocol().nodes) {
+        packet += (packet.empty() ? "" : ",") + std::string(property == "/autopilot/settings/heading-bug-deg" ? "100" : "0");
+    }
+    ASSERT_TRUE(live.packet(packet + "\n").ok());
+    live.update(0.1); // the knob steps from what the gauge's last update kept
+    EXPECT_EQ(live.command(R"({"type": "click", "gauge": 7, "x": 48, "y": 254})"), ""); // the heading knob's right half
+    live.update(0.1);
+    pollfd wait{knobs, POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 1000), 1) << "nothing sent";
+    char line[128] = {};
+    ASSERT_GT(::recv(knobs, line, sizeof line - 1, 0), 0);
+    EXPECT_STREQ(line, "1.000000,0.000000,0.000000\n");
+    ::close(knobs);
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct Sphere {
 };
 
 const Sphere DIRECTOR{"Tavonne!mvx3", 0x2003, {{"VAR_INSTRUMENT_POWER", 1}}};
+constexpr u32 DIRECTOR_BALL = 0x3009;
 const Sphere STANDBY{"Brevolin!attitude", 0x1240, {}};
 
 struct HorizonCase : Case {
@@ -128,6 +129,43 @@ INSTANTIATE_TEST_SUITE_P(Spheres, SphereLimits, ::testing::Combine(::testing::Va
                                     light_name(std::get<1>(info.param));
                          });
 
+// ---- the slip ball ----------------------------------------------------------------------
+
+// At the full scale every feed holds it to, either way, the ball lies inside its tube: in
+// the face drawn without it, the tube along the ball's row reaches the ball's solid body on
+// both sides. (A wild value once drew it far outside.) By day, where the tube stands out
+// from the face round it; the lights move nothing.
+TEST_F(Cockpit, SlipBallStaysInItsTubeAtFullScale) {
+    host::PlacedGauge& gauge = place("Tavonne!mvx3");
+    set("VAR_INSTRUMENT_POWER", 1);
+    for (double ball : {-127.0, 127.0}) {
+        set("VAR_SLIP_BALL", ball);
+        settle(gauge);
+        const host::ElementState& element = shown_one(gauge, DIRECTOR_BALL);
+        const std::vector<Point> pixels = pixels_of(gauge, element);
+        ASSERT_GT(pixels.size(), 20u) << "no ball at " << ball;
+        const int row = int(centroid(pixels).y);
+        double left = 1e9, right = -1e9;
+        for (const Point& p : inner(pixels)) left = std::min(left, p.x), right = std::max(right, p.x);
+        // The tube: the row's pixels unlike the face round it, at the row's ends.
+        const Image face = picture(gauge, {&element});
+        const Rgb around = face.at(2, row);
+        auto unlike_around = [&](Rgb c) {
+            return std::max({std::abs(c.red - around.red), std::abs(c.green - around.green), std::abs(c.blue - around.blue)}) > 20;
+        };
+        const int middle = face.width() / 2;
+        int tube_left = middle, tube_right = middle;
+        while (tube_left > 0 && unlike_around(face.at(tube_left - 1, row))) --tube_left;
+        while (tube_right < face.width() - 1 && unlike_around(face.at(tube_right + 1, row))) ++tube_right;
+        // At full scale the ball rests in the tube's rounded end, over its rim.
+        constexpr double RIM = 3;
+        EXPECT_GE(left, tube_left - RIM) << "the ball at " << ball << " leaves its tube on the left";
+        EXPECT_LE(right, tube_right + 1 + RIM) << "the ball at " << ball << " leaves its tube on the right";
+        EXPECT_LT(tube_right - tube_left, face.width() / 2) << "the row at " << ball << " is no tube";
+    }
+    expect_no_faults();
+}
+
 // ---- deviation pointers: a fly-to display puts the pointer on the side to steer to -------
 
 struct DeviationCase : Case {
@@ -148,7 +186,7 @@ const DeviationCase DEVIATIONS[] = {
     {"director_course_left", "Tavonne!mvx3", 0x3006, ADI_LIVE, "VAR_NAV1_COURSE_DEVIATION", -60, -1, 0},
     {"director_glideslope_below", "Tavonne!mvx3", 0x2009, ADI_LIVE, "VAR_NAV1_GLIDESLOPE_DEVIATION", 40, 0, 1},
     {"director_glideslope_above", "Tavonne!mvx3", 0x2009, ADI_LIVE, "VAR_NAV1_GLIDESLOPE_DEVIATION", -40, 0, -1},
-    {"director_ball_right", "Tavonne!mvx3", 0x3009, ADI_LIVE, "VAR_SLIP_BALL", 30, 1, 0},
+    {"director_ball_right", "Tavonne!mvx3", DIRECTOR_BALL, ADI_LIVE, "VAR_SLIP_BALL", 30, 1, 0},
     {"situation_course_right", "Ilvarra!pln6", 0x2009, HSI_LIVE, "VAR_NAV1_COURSE_DEVIATION", 60, 1, 0},
     {"situation_course_left", "Ilvarra!pln6", 0x2009, HSI_LIVE, "VAR_NAV1_COURSE_DEVIATION", -60, -1, 0},
     {"situation_glideslope_below", "Ilvarra!pln6", 0x2006, HSI_LIVE, "VAR_NAV1_GLIDESLOPE_DEVIATION", 40, 0, 1},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge_renderer.h"
+#include "panel_elements.h"
 #include "reading.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,10 @@ protected:
     // The pixels one element adds to the picture.
     std::vector<Point> pixels_of(host::PlacedGauge& gauge, const host::ElementState& element);
 
-    // The shown elements drawing bitmap `id`, in tree order.
-    static std::vector<const host::ElementState*> shown(const host::PlacedGauge& gauge, u32 id);
-    // The `occurrence`-th shown element drawing bitmap `id`; fails when there is none.
-    static const host::ElementState& shown_one(const host::PlacedGauge& gauge, u32 id, int occurrence = 0);
-    // The first element drawing bitmap `id`, shown or not; fails when there is none.
-    static const ElementHeader& drawing(const host::PlacedGauge& gauge, u32 id);
-    // Every shown element of a kind.
-    static std::vector<const host::ElementState*> shown_of_kind(const host::PlacedGauge& gauge, ElementKind kind);
-
-    static Point position_of(const host::ElementState& element) {
-        return {double(element.element->position_x), double(element.element->position_y)};
-    }
     // A bitmap's size.
-    std::pair<int, int> size_of(host::PlacedGauge& gauge, u32 bitmap);
+    std::pair<int, int> size_of(host::PlacedGauge& gauge, u32 bitmap) { return bitmap_size(panel, gauge, bitmap); }
     // The window of a moving image: at the element's place, of its companion bitmap's size.
-    Box window_of(host::PlacedGauge& gauge, const host::ElementState& strip);
+    Box window_of(host::PlacedGauge& gauge, const host::ElementState& strip) { return readback::window_of(panel, gauge, strip); }
 
     void expect_no_faults();
 

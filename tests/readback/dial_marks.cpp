@@ -1,5 +1,7 @@
 #include "dial_marks.h"
 
+#include "reading.h"
+
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -45,6 +47,19 @@ Mark mark_for(const host::ElementState& needle, Expect expect) {
         return {std::fmod(from.degrees + t * turn, 360), from.radius + t * (to.radius - from.radius)};
     }
     return towards(count - 1);
+}
+
+double value_pointed_at(const host::ElementState& needle, double degrees) {
+    const auto [table, count] = table_of(needle);
+    const double first = table[0].value, last = table[count - 1].value;
+    constexpr int STEPS = 4000;
+    double best = first, least = 360;
+    for (int i = 0; i <= STEPS; ++i) {
+        const double value = first + (last - first) * i / STEPS;
+        const double off = angle_between(mark_for(needle, at(value)).degrees, degrees);
+        if (off < least) least = off, best = value;
+    }
+    return best;
 }
 
 } // namespace readback

@@ -22,4 +22,8 @@ struct Mark {
 // The mark a needle showing the expected value points at, seen from its pivot.
 Mark mark_for(const host::ElementState& needle, Expect expect);
 
+// The value on the dial between its first and last marks whose mark lies nearest the
+// direction `degrees` (clockwise from up): what a needle pointing there reads.
+double value_pointed_at(const host::ElementState& needle, double degrees);
+
 } // namespace readback

@@ -13,33 +13,6 @@ constexpr u32 HSI_CARD = 0x1003, HSI_COURSE_POINTER = 0x100f, HSI_DEVIATION_BAR 
               HSI_FROM = 0x101e, HSI_HEADING_BUG = 0x2003;
 const std::vector<std::string> CARD_LABELS = {"N", "3", "6", "E", "12", "15", "S", "21", "24", "W", "30", "33"};
 
-// Bilinear sample of one channel mix (brightness) at a point.
-double brightness_at(const Image& image, double x, double y) {
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) { return image.holds(px, py) ? double(image.at(px, py).luma()) : 0.0; };
-    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-}
-
-// How unlike `turned` is `upright` turned by `degrees` about `centre` (clockwise positive),
-// over a ring of the card: the mean brightness difference.
-double ring_mismatch(const Image& upright, const Image& turned, Point centre, double degrees, double inner, double outer) {
-    const double c = std::cos(degrees * DEGREES_TO_RADIANS), s = std::sin(degrees * DEGREES_TO_RADIANS);
-    double total = 0;
-    int count = 0;
-    for (int y = int(centre.y - outer); y <= int(centre.y + outer); ++y) {
-        for (int x = int(centre.x - outer); x <= int(centre.x + outer); ++x) {
-            const double dx = x + 0.5 - centre.x, dy = y + 0.5 - centre.y, r = std::hypot(dx, dy);
-            if (r < inner || r > outer || !turned.holds(x, y)) continue;
-            // The upright picture's point that turns onto (x, y): turned back by `degrees`.
-            const double ux = centre.x + c * dx + s * dy, uy = centre.y - s * dx + c * dy;
-            total += std::abs(brightness_at(upright, ux - 0.5, uy - 0.5) - turned.at(x, y).luma());
-            ++count;
-        }
-    }
-    return count == 0 ? 255 : total / count;
-}
-
 class SituationIndicator : public Cockpit, public ::testing::WithParamInterface<bool> {
 protected:
     host::PlacedGauge& gauge = place("Ilvarra!pln6");

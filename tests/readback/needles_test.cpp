@@ -4,6 +4,7 @@
 #include "cockpit.h"
 #include "dial_marks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -149,6 +150,54 @@ TEST_P(NeedleReading, PointsAtThePaintedMarkOfItsValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SixModules, NeedleReading, ::testing::Combine(::testing::ValuesIn(NEEDLES), ::testing::Bool()),
+                         CaseAndLight{});
+
+// An engine dial its feed has no data for is unpowered: whatever its variable holds, the
+// needle rests at the dial's zero mark and the readout draws nothing, as a dial without
+// power; powered again, both show the value.
+struct UnpoweredCase : Case {
+    const char* gauge;
+    const char* variable;
+    double value;
+};
+
+const UnpoweredCase UNPOWERED[] = {
+    {"rotation_speed_engine_2", "engine!RPM2_Indicator", "VAR_ENG2_RPM", 1200},
+    {"torque_engine_1", "engine!TRQ1_Indicator", "VAR_ENG1_TORQUE", 0.6},
+    {"turbine_temperature_engine_2", "engine!ITT2_Indicator", "VAR_ENG2_ITT", 1500},
+    {"fuel_flow_engine_2", "engine!FF2_Indicator", "VAR_ENG2_FUEL_FLOW", 800},
+};
+
+class UnpoweredDial : public CaseBench<UnpoweredCase> {};
+
+TEST_P(UnpoweredDial, RestsAtZeroWithItsReadoutDark) {
+    const auto& [c, night] = GetParam();
+    host::PlacedGauge& gauge = place(c.gauge);
+    lights(night);
+    set(c.variable, c.value);
+    const host::ElementState& readout = *std::find_if(gauge.elements.begin(), gauge.elements.end(),
+                                                      [](const host::ElementState& e) { return e.element->kind == ELEMENT_STRING; });
+    auto readout_pixels = [&] { return pixels_of(gauge, readout).size(); };
+    auto needle_reads = [&] {
+        const host::ElementState& needle = shown_one(gauge, 0x1000);
+        return pointing_from(pixels_of(gauge, needle), position_of(needle));
+    };
+    const host::ElementState& needle = shown_one(gauge, 0x1000);
+    const double zero = mark_for(needle, at(0)).degrees;
+
+    gauge.unpowered = true;
+    settle(gauge);
+    EXPECT_LT(angle_between(needle_reads(), zero), NEEDLE_TOLERANCE) << "the needle reads " << needle_reads();
+    EXPECT_EQ(readout_pixels(), 0u) << "the readout draws";
+
+    gauge.unpowered = false;
+    settle(gauge);
+    EXPECT_GT(angle_between(needle_reads(), zero), 10.0) << "the needle stays at zero powered";
+    EXPECT_GT(readout_pixels(), 50u) << "the readout draws nothing powered";
+    expect_no_faults();
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineDials, UnpoweredDial, ::testing::Combine(::testing::ValuesIn(UNPOWERED), ::testing::Bool()),
                          CaseAndLight{});
 
 // A pointer over what it moves across: hiding what lies under it changes none of its pixels.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <tuple>
 
 namespace readback {
 
@@ -204,6 +205,18 @@ void Image::save(const std::string& path) const {
     cairo_surface_destroy(surface);
 }
 
+Image Image::kept(const std::vector<Point>& points) const {
+    Image only;
+    only.width_ = width_;
+    only.height_ = height_;
+    only.pixels_.assign(pixels_.size(), 0);
+    for (const Point& p : points) {
+        const int x = int(p.x), y = int(p.y);
+        if (holds(x, y)) only.pixels_[static_cast<std::size_t>(y) * width_ + x] = pixels_[static_cast<std::size_t>(y) * width_ + x];
+    }
+    return only;
+}
+
 std::vector<Point> difference(const Image& a, const Image& b, int threshold) {
     std::vector<Point> points;
     for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
@@ -260,6 +273,38 @@ double long_axis(const std::vector<Point>& points) {
     if (points.empty()) return std::nan("");
     const double axis = principal_direction(points, centroid(points));
     return std::fmod(from_up(std::cos(axis), std::sin(axis)), 180.0);
+}
+
+namespace {
+bool nothing_seen(Rgb c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+} // namespace
+
+double ring_mismatch(const Image& upright, const Image& turned, Point centre, double degrees, double inner, double outer) {
+    const double c = std::cos(degrees / DEGREES), s = std::sin(degrees / DEGREES);
+    double total = 0;
+    int count = 0;
+    for (int y = int(centre.y - outer); y <= int(centre.y + outer); ++y) {
+        for (int x = int(centre.x - outer); x <= int(centre.x + outer); ++x) {
+            const double dx = x + 0.5 - centre.x, dy = y + 0.5 - centre.y, r = std::hypot(dx, dy);
+            if (r < inner || r > outer || !turned.holds(x, y) || nothing_seen(turned.at(x, y))) continue;
+            // The upright picture's point that turns onto (x, y): turned back by `degrees`,
+            // sampled between its four neighbours.
+            const double ux = centre.x + c * dx + s * dy - 0.5, uy = centre.y - s * dx + c * dy - 0.5;
+            const int x0 = int(std::floor(ux)), y0 = int(std::floor(uy));
+            const double fx = ux - x0, fy = uy - y0;
+            double brightness = 0;
+            bool seen = true;
+            for (auto [px, py, weight] : {std::tuple{x0, y0, (1 - fx) * (1 - fy)}, {x0 + 1, y0, fx * (1 - fy)},
+                                          {x0, y0 + 1, (1 - fx) * fy}, {x0 + 1, y0 + 1, fx * fy}}) {
+                if (!upright.holds(px, py) || nothing_seen(upright.at(px, py))) seen = false;
+                else brightness += upright.at(px, py).luma() * weight;
+            }
+            if (!seen) continue;
+            total += std::abs(brightness - turned.at(x, y).luma());
+            ++count;
+        }
+    }
+    return count == 0 ? 255 : total / count;
 }
 
 double angle_between(double a, double b) {

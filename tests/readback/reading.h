@@ -19,6 +19,15 @@ struct Rgb {
     int luma() const { return (red * 3 + green * 6 + blue) / 10; }
 };
 
+struct Point {
+    double x = 0, y = 0;
+};
+
+// A rectangle of pixels.
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // A picture as plain RGB pixels.
 class Image {
 public:
@@ -29,19 +38,13 @@ public:
     bool holds(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     Rgb at(int x, int y) const;
     void save(const std::string& path) const; // for looking at a failing case
+    // The picture with only the pixels at `points`, pure black elsewhere: one element's
+    // pixels, for readers that take pure black as nothing seen.
+    Image kept(const std::vector<Point>& points) const;
 
 private:
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_; // 0x00RRGGBB
-};
-
-struct Point {
-    double x = 0, y = 0;
-};
-
-// A rectangle of pixels.
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
 };
 
 // Pixels that differ between two pictures of the same size by more than `threshold` in
@@ -61,6 +64,11 @@ double pointing_from(const std::vector<Point>& points, Point pivot);
 // The direction of the long axis of a bar's pixels about their centroid, degrees
 // clockwise from straight up, in [0, 180).
 double long_axis(const std::vector<Point>& points);
+
+// How unlike `turned` is `upright` turned by `degrees` (clockwise) about `centre`, over the
+// ring between radii `inner` and `outer`: the mean brightness difference (255 when no
+// pixel counts). Pure black is nothing seen: a pixel of either picture near it is left out.
+double ring_mismatch(const Image& upright, const Image& turned, Point centre, double degrees, double inner, double outer);
 
 // The smallest turn between two directions, in degrees (0 to 180).
 double angle_between(double a, double b);
