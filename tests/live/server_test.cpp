@@ -177,6 +177,9 @@ TEST_F(ServerTest, AConnectionThatSendsNothingIsClosed) {
 // Connections beyond the process's descriptors cannot be accepted; once some close, the
 // server accepts again.
 TEST_F(ServerTest, AcceptingGoesOnAfterTheDescriptorsRanOut) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' own checks open descriptors, which this test takes away from the process";
+#endif
     live::ServerOptions options;
     options.request_seconds = 1;
     start(options);
