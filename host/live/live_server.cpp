@@ -192,6 +192,9 @@ public:
     void accept(http::request<http::empty_body> request) {
         upgrade_ = std::move(request);
         ws_.read_message_max(MAX_COMMAND_BYTES);
+        // A picture goes out as one frame in one system call; cut into the default 4 kB
+        // fragments, a hundred pages cost ten times the calls.
+        ws_.auto_fragment(false);
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = seconds(state_->options.request_seconds);
         timeouts.idle_timeout = PAGE_IDLE;
