@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -15,7 +16,9 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace live {
 
@@ -39,8 +42,8 @@ constexpr std::size_t MAX_QUEUED_PICTURE_BYTES = 4 << 20;
 constexpr std::size_t MAX_QUEUED_NOTICES = 16;
 // Connections besides the pages': their files, the picture, connections about to upgrade.
 constexpr std::size_t EXTRA_CONNECTIONS = 32;
-// A page's messages may keep the I/O thread busy for this share of the time, after a burst
-// of this many seconds; beyond it the page's next message waits.
+// A page's messages may keep the panel's thread busy for this share of the time, after a
+// burst of this many seconds; beyond it the page's next message waits.
 constexpr double MESSAGE_SHARE = 0.2, MESSAGE_BURST_SECONDS = 0.1;
 // A key picture asked for that has not come by then is asked for again.
 constexpr double KEY_RETRY_SECONDS = 1;
@@ -120,40 +123,57 @@ bool names_this_machine(std::string_view host, unsigned short port, const std::v
     return std::ranges::any_of(names, [&](const std::string& allowed) { return !allowed.empty() && same_name(name, allowed); });
 }
 
+// Two threads share the work, so that drawing never holds up the network: the I/O thread
+// (the caller's `io`) owns the connections and everything about pages; the panel's thread
+// (`panel_io`) owns the session: the update timer, the feed's socket and the pages'
+// messages, which it runs one at a time. They talk only by posting to each other.
 struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
+    // Either thread's, set before both start.
     asio::io_context& io;
     LiveSession& session;
     ServerOptions options;
-    tcp::acceptor acceptor;
-    asio::steady_timer accept_retry;
+    std::string token; // empty while only this machine may connect
+    unsigned short port = 0;
+    std::unique_ptr<PictureStream> pictures; // takes pictures from the panel's thread, hands them to the I/O thread
+    Message hello;
+    std::atomic<bool> stopped = false;
+
+    // The panel's thread's: the session and what drives it.
+    asio::io_context panel_io;
     std::optional<udp::socket> feed_socket;
     std::array<char, 65536> datagram{};
     udp::endpoint sender;
     asio::steady_timer timer;
     Clock::time_point last_update = Clock::now(), next_update = Clock::now(), next_status = Clock::now();
-    std::string token; // empty while only this machine may connect
-    unsigned short port = 0;
-    std::unique_ptr<PictureStream> pictures;
-    Message hello;
-    Message status;     // the latest, for pages that join
     bool status_due = false;
+    std::thread panel_thread;
+
+    // The I/O thread's: connections and pages.
+    tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
+    Message status;     // the latest, for pages that join
     bool key_asked = false; // a key picture is on its way
     Clock::time_point key_asked_at;
     std::set<std::shared_ptr<PageConnection>> pages; // their WebSocket open
     std::size_t connections = 0, page_connections = 0;
     long requests_refused = 0;
     std::string last_request_refusal;
-    bool stopped = false;
 
     State(asio::io_context& io_context, LiveSession& live, ServerOptions server_options)
-        : io(io_context), session(live), options(std::move(server_options)), acceptor(io_context), accept_retry(io_context),
-          timer(io_context) {}
+        : io(io_context), session(live), options(std::move(server_options)), timer(panel_io), acceptor(io_context),
+          accept_retry(io_context) {}
 
     void start();
+    // Ends both threads' work; the panel's thread is joined, and whatever either had
+    // waiting is dropped without touching the session.
+    void stop();
     void accept();
+    // On the panel's thread:
     void receive();
     void schedule();
     void update_now();
+    // On the I/O thread: what an update brought, for the pages.
+    void hand_out(bool tone, std::optional<nlohmann::json> session_status);
     void picture_ready(const PictureStream::Encoded& encoded);
     // A key picture for the pages that have none.
     void want_key();
@@ -161,10 +181,10 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
         ++requests_refused;
         last_request_refusal = why;
     }
-    Message status_now() {
-        nlohmann::json status = session.status();
-        status["requests"] = {{"refused", requests_refused}, {"last_refusal", last_request_refusal}};
-        return shared_text(status.dump());
+    // The session's status with the server's own counts.
+    Message status_text(nlohmann::json session_status) const {
+        session_status["requests"] = {{"refused", requests_refused}, {"last_refusal", last_request_refusal}};
+        return shared_text(session_status.dump());
     }
     Clock::duration period() const { return seconds(1 / options.rate); }
     bool allowed(std::string_view target) const { return token.empty() || query_value(target, "token") == token; }
@@ -294,13 +314,22 @@ private:
     void read() {
         ws_.async_read(inbox_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error || self->state_->stopped) return self->close();
-            const std::string text = beast::buffers_to_string(self->inbox_.data());
+            std::string text = beast::buffers_to_string(self->inbox_.data());
             self->inbox_.consume(self->inbox_.size());
-            const Clock::time_point started = Clock::now();
-            const std::string refusal = self->state_->session.command(text);
-            if (!refusal.empty()) self->notice(shared_text(nlohmann::json{{"type", "error"}, {"message", refusal}}.dump()));
-            self->state_->status_due = true;
-            self->charge(Clock::now() - started);
+            // The message is the session's, so the panel's thread carries it out; the
+            // page reads its next one when the reply and the bill are back.
+            asio::post(self->state_->panel_io, [self, text = std::move(text)] {
+                LiveServer::State& state = *self->state_;
+                if (state.stopped) return;
+                const Clock::time_point started = Clock::now();
+                std::string refusal = state.session.command(text);
+                state.status_due = true;
+                asio::post(state.io, [self, refusal = std::move(refusal), busy = Clock::now() - started] {
+                    if (self->state_->stopped || self->closed_) return;
+                    if (!refusal.empty()) self->notice(shared_text(nlohmann::json{{"type", "error"}, {"message", refusal}}.dump()));
+                    self->charge(busy);
+                });
+            });
         });
     }
 
@@ -464,7 +493,7 @@ void LiveServer::State::start() {
     acceptor.listen();
     port = acceptor.local_endpoint().port();
     if (session.feed().kind != Feed::SCENARIO) {
-        feed_socket.emplace(io, udp::endpoint(address, static_cast<unsigned short>(session.feed().port)));
+        feed_socket.emplace(panel_io, udp::endpoint(address, static_cast<unsigned short>(session.feed().port)));
         receive();
     }
     // Encoded pictures come back on the stream's thread and are handed out on this one.
@@ -477,10 +506,30 @@ void LiveServer::State::start() {
     const FrameEncoder::Area whole{0, 0, picture.width, picture.height};
     pictures->submit(picture, {&whole, 1});
     hello = shared_text(session.hello().dump());
-    status = status_now();
+    status = status_text(session.status());
     accept();
     next_update = Clock::now() + period();
     schedule();
+    panel_thread = std::thread([this] {
+        const auto busy = asio::make_work_guard(panel_io);
+        panel_io.run();
+    });
+}
+
+void LiveServer::State::stop() {
+    stopped = true;
+    panel_io.stop();
+    if (panel_thread.joinable()) panel_thread.join();
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    accept_retry.cancel();
+    timer.cancel();
+    if (feed_socket) feed_socket->close(ignored);
+    for (const auto& page : std::vector(pages.begin(), pages.end())) page->close();
+    // What the panel's thread had waiting now finds the server stopped and lets go of it.
+    panel_io.restart();
+    panel_io.poll();
+    pictures.reset(); // its thread ends before the session it draws from
 }
 
 void LiveServer::State::accept() {
@@ -529,26 +578,38 @@ void LiveServer::State::update_now() {
     std::vector<FrameEncoder::Area> drawn;
     for (const render::PanelArea& area : session.update(elapsed)) drawn.push_back({area.x, area.y, area.width, area.height});
     pictures->submit(session.picture(), drawn);
-    if (session.tone_started()) {
-        const Message tone = shared_text(R"({"type":"tone"})");
-        for (const auto& page : pages) page->notice(tone);
-    }
+    const bool tone = session.tone_started();
+    std::optional<nlohmann::json> session_status;
     if (now >= next_status || status_due) {
         next_status = now + seconds(STATUS_SECONDS);
         status_due = false;
-        status = status_now();
+        session_status = session.status();
+    }
+    asio::post(io, [self = shared_from_this(), tone, session_status = std::move(session_status)]() mutable {
+        if (!self->stopped) self->hand_out(tone, std::move(session_status));
+    });
+    next_update += period();
+    if (next_update < now) next_update = now + period(); // fell behind: the next on time, not a burst
+    schedule();
+}
+
+void LiveServer::State::hand_out(bool tone, std::optional<nlohmann::json> session_status) {
+    if (tone) {
+        const Message tone_message = shared_text(R"({"type":"tone"})");
+        for (const auto& page : pages) page->notice(tone_message);
+    }
+    if (session_status) {
+        status = status_text(std::move(*session_status));
         for (const auto& page : pages) page->set_status(status);
     }
     // A page that has taken nothing for too long is gone or not reading: closed, it
     // reconnects by itself if it is still there.
+    const Clock::time_point now = Clock::now();
     for (const auto& page : std::vector(pages.begin(), pages.end())) {
         if (page->stalled(now)) page->close();
     }
     if (key_asked && now - key_asked_at > seconds(KEY_RETRY_SECONDS)) key_asked = false;
     if (std::ranges::any_of(pages, [](const auto& page) { return page->needs_key(); })) want_key();
-    next_update += period();
-    if (next_update < now) next_update = now + period(); // fell behind: the next on time, not a burst
-    schedule();
 }
 
 void LiveServer::State::want_key() {
@@ -573,21 +634,12 @@ LiveServer::LiveServer(asio::io_context& io, LiveSession& session, ServerOptions
     try {
         state_->start();
     } catch (const boost::system::system_error& error) {
+        state_->stop();
         throw std::runtime_error("cannot listen on " + state_->options.address + " port " + std::to_string(state_->options.port) + ": " + error.what());
     }
 }
 
-LiveServer::~LiveServer() {
-    State& state = *state_;
-    state.stopped = true;
-    beast::error_code ignored;
-    state.acceptor.close(ignored);
-    state.accept_retry.cancel();
-    state.timer.cancel();
-    if (state.feed_socket) state.feed_socket->close(ignored);
-    for (const auto& page : std::vector(state.pages.begin(), state.pages.end())) page->close();
-    state.pictures.reset(); // its thread ends before the session it draws from
-}
+LiveServer::~LiveServer() { state_->stop(); }
 
 std::string LiveServer::page_address() const {
     const std::string host = state_->options.address == "0.0.0.0" ? asio::ip::host_name() : state_->options.address;

@@ -1,14 +1,15 @@
-// The live panel's network: an HTTP server for the page, a WebSocket for each page
-// (pictures and status out, the pilot's clicks and settings in), the feed's UDP socket and
-// the host's update timer, all on one Asio thread with the session; the pictures are
-// encoded on a thread of their own (picture_stream.h).
+// The live panel's network: an HTTP server for the page and a WebSocket for each page
+// (pictures and status out, the pilot's clicks and settings in) on the caller's Asio
+// thread; the session with the feed's UDP socket and the host's update timer on a thread
+// of the server's own, so that drawing and a page's costly message never hold up another
+// page's pictures; the pictures encoded on a third (picture_stream.h).
 //
 // Every byte from the network is hostile until read: requests name this server (or carry
 // its token), messages and packets are read by typed readers and refused with a count, and
 // no page can hold more than a bounded share of the server: its queue holds the latest
 // status, a few notices and a few pictures (a page further behind gets a fresh key
 // picture, and one that stops reading altogether is closed), its messages may keep the
-// I/O thread busy for a share of the time only, and pages and connections are capped.
+// session busy for a share of the time only, and pages and connections are capped.
 #pragma once
 
 #include "live_session.h"
@@ -42,7 +43,8 @@ bool names_this_machine(std::string_view host, unsigned short port, const std::v
 
 class LiveServer {
 public:
-    // Listens at once; throws std::runtime_error when it cannot.
+    // Listens at once; throws std::runtime_error when it cannot. From then until the
+    // server is destroyed the session is the server's thread's alone.
     LiveServer(boost::asio::io_context& io, LiveSession& session, ServerOptions options);
     ~LiveServer();
 

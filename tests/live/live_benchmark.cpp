@@ -2,8 +2,9 @@
 // - PacketToPicture: from a FlightGear packet sent (ten a second) to the changed gauges'
 //   pictures received by a page, percentiles over the packets;
 // - CruiseInTurbulence: every needle moving a little at every update, for five seconds:
-//   the server's I/O thread's processor time as a share of one core (the pictures are
-//   encoded on another), and the bytes a page receives.
+//   the server's processor time (its three threads: pages, panel, pictures; the page and
+//   the feed here cost little beside them) as a share of one core, and the bytes a page
+//   receives.
 #include "running_server.h"
 #include "turbulence.h"
 
@@ -11,10 +12,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 
 namespace {
 
 using namespace live_test;
+
+double process_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
 
 class Sender {
 public:
@@ -93,12 +101,12 @@ void CruiseInTurbulence(benchmark::State& state) {
     });
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::seconds(1)); // into the cruise
-        const double cpu_before = server.io_thread_cpu_seconds();
+        const double cpu_before = process_cpu_seconds();
         const std::size_t bytes_before = page.bytes(), pictures_before = pictures;
         const Clock::time_point start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.counters["io_thread_cpu_percent"] = 100 * (server.io_thread_cpu_seconds() - cpu_before) / seconds;
+        state.counters["server_cpu_percent"] = 100 * (process_cpu_seconds() - cpu_before) / seconds;
         state.counters["page_megabytes_per_s"] = (page.bytes() - bytes_before) / seconds / 1e6;
         state.counters["pictures_per_s"] = (pictures - pictures_before) / seconds;
     }

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <future>
 #include <optional>
-#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,15 +54,6 @@ public:
         std::promise<std::size_t> count;
         asio::post(io_, [&] { count.set_value(server_->pages()); });
         return count.get_future().get();
-    }
-    // Processor time of the server's I/O thread (the host, the drawing and the pages'
-    // connections; not the picture stream's thread), in seconds.
-    double io_thread_cpu_seconds() {
-        clockid_t clock;
-        pthread_getcpuclockid(thread_.native_handle(), &clock);
-        timespec now{};
-        clock_gettime(clock, &now);
-        return now.tv_sec + now.tv_nsec * 1e-9;
     }
 
 private:
