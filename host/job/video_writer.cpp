@@ -239,10 +239,63 @@ bool picture_goes_first(const Track& pictures, std::size_t picture, const Track&
     return av_compare_ts(pictures.packets[picture]->dts, pictures.time_base, sound.packets[chunk]->dts, sound.time_base) <= 0;
 }
 
+constexpr VideoCodecInfo CODECS[] = {
+    {VideoCodec::VP9, "vp9", "libvpx-vp9", "webm", "webm"},
+    {VideoCodec::AV1, "av1", "libsvtav1", "webm", "webm"},
+    {VideoCodec::H264, "h264", "libx264", "mp4", "mp4"},
+};
+
+// Each codec in its real-time mode: a panel changes little from picture to picture, so the
+// fastest settings lose little, and no picture waits for later ones. `quality` is VP9's
+// constant-quality level (0 to 63); the others take the same share of their own scale.
+void set_codec_options(VideoCodec codec, int quality, AVDictionary** options) {
+    switch (codec) {
+    case VideoCodec::VP9:
+        av_dict_set_int(options, "crf", quality, 0);
+        av_dict_set(options, "deadline", "realtime", 0);
+        av_dict_set_int(options, "cpu-used", 8, 0);
+        av_dict_set_int(options, "lag-in-frames", 0, 0);
+        av_dict_set_int(options, "row-mt", 1, 0);
+        av_dict_set_int(options, "tile-columns", 2, 0);
+        // Most of a panel stands still from picture to picture: blocks that hardly differ
+        // from the last picture are skipped, a fifth of the encoder's time at no visible
+        // cost (0.06 dB over a hundred seconds of the default flight).
+        av_dict_set_int(options, "static-thresh", 1000, 0);
+        return;
+    case VideoCodec::AV1:
+        av_dict_set_int(options, "crf", quality, 0);
+        av_dict_set_int(options, "preset", 12, 0);
+        av_dict_set(options, "svtav1-params", "lp=2", 0);
+        return;
+    case VideoCodec::H264:
+        av_dict_set_int(options, "crf", std::lround(quality * 51.0 / 63), 0);
+        av_dict_set(options, "preset", "superfast", 0);
+        av_dict_set(options, "tune", "zerolatency", 0);
+        return;
+    }
+}
+
 } // namespace
+
+const VideoCodecInfo& codec_info(VideoCodec codec) {
+    for (const VideoCodecInfo& info : CODECS) {
+        if (info.codec == codec) return info;
+    }
+    throw std::invalid_argument("video: no such codec");
+}
+
+const VideoCodecInfo* find_codec(std::string_view name) {
+    for (const VideoCodecInfo& info : CODECS) {
+        if (name == info.name) return &info;
+    }
+    return nullptr;
+}
+
+std::span<const VideoCodecInfo> video_codecs() { return CODECS; }
 
 struct VideoWriter::Encoding {
     const AVOutputFormat* format = nullptr;
+    VideoCodec codec = VideoCodec::VP9;
     int width = 0, height = 0; // the video's
     Track pictures;
     FramePtr picture; // describes a converted picture's planes for the encoder
@@ -269,15 +322,17 @@ VideoWriter::VideoWriter(int panel_width, int panel_height, const VideoSettings&
     const int width = e.width = std::max(2, static_cast<int>(std::lround(panel_width * scale / 2)) * 2);
     const int height = e.height = std::max(2, static_cast<int>(std::lround(panel_height * scale / 2)) * 2);
 
-    e.format = av_guess_format("webm", nullptr, nullptr);
-    if (e.format == nullptr) throw std::runtime_error("video: FFmpeg here cannot write WebM");
+    const VideoCodecInfo& codec = codec_info(settings.codec);
+    e.codec = settings.codec;
+    e.format = av_guess_format(codec.container, nullptr, nullptr);
+    if (e.format == nullptr) throw std::runtime_error(std::string("video: FFmpeg here cannot write ") + codec.container);
     // FFmpeg's own notes (the encoder's version and the like) stay out of the job's log;
     // its errors reach the job as exceptions.
     av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* vp9 = avcodec_find_encoder_by_name(VIDEO_CODEC);
-    if (vp9 == nullptr) throw std::runtime_error("video: FFmpeg here has no VP9 encoder (libvpx-vp9)");
+    const AVCodec* found = avcodec_find_encoder_by_name(codec.encoder);
+    if (found == nullptr) throw std::runtime_error(std::string("video: FFmpeg here has no ") + codec.name + " encoder (" + codec.encoder + ")");
 
-    e.pictures.encoder.reset(check_allocated(avcodec_alloc_context3(vp9)));
+    e.pictures.encoder.reset(check_allocated(avcodec_alloc_context3(found)));
     AVCodecContext* encoder = e.pictures.encoder.get();
     encoder->width = width;
     encoder->height = height;
@@ -294,21 +349,11 @@ VideoWriter::VideoWriter(int panel_width, int panel_height, const VideoSettings&
     encoder->color_range = AVCOL_RANGE_MPEG;
     ask_for_global_header(encoder, e.format);
     AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "crf", settings.quality, 0);
-    // Real-time speed: a panel changes little from picture to picture, so the fastest
-    // settings lose little, and no picture waits for later ones.
-    av_dict_set(&options, "deadline", "realtime", 0);
-    av_dict_set_int(&options, "cpu-used", 8, 0);
-    av_dict_set_int(&options, "lag-in-frames", 0, 0);
-    av_dict_set_int(&options, "row-mt", 1, 0);
-    av_dict_set_int(&options, "tile-columns", 2, 0);
-    // Most of a panel stands still from picture to picture: blocks that hardly differ from
-    // the last picture are skipped, a fifth of the encoder's time at no visible cost
-    // (0.06 dB over a hundred seconds of the default flight).
-    av_dict_set_int(&options, "static-thresh", 1000, 0);
-    const int opened = avcodec_open2(encoder, vp9, &options);
+    set_codec_options(settings.codec, settings.quality, &options);
+    const int opened = avcodec_open2(encoder, found, &options);
     av_dict_free(&options);
-    check(opened, "opening the VP9 encoder for " + std::to_string(width) + " x " + std::to_string(height) + " pictures");
+    check(opened, std::string("opening the ") + codec.name + " encoder for " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pictures");
 
     e.picture.reset(check_allocated(av_frame_alloc()));
     e.picture->format = encoder->pix_fmt;
@@ -364,7 +409,13 @@ void VideoWriter::write(const std::string& path, const std::string& sound_path) 
     add_stream(output.get(), e.pictures);
     if (sound.parameters) add_stream(output.get(), sound);
     check(avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE), "writing " + path);
-    check(avformat_write_header(output.get(), nullptr), "writing " + path);
+    // MP4 keeps its index at the end unless told: in front, a browser can start playing
+    // before it has the whole file.
+    AVDictionary* header_options = nullptr;
+    if (std::string_view(codec_info(e.codec).container) == "mp4") av_dict_set(&header_options, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(output.get(), &header_options);
+    av_dict_free(&header_options);
+    check(header, "writing " + path);
     std::size_t picture = 0, chunk = 0;
     while (picture < e.pictures.packets.size() || chunk < sound.packets.size()) {
         const bool is_picture = picture_goes_first(e.pictures, picture, sound, chunk);

@@ -1,6 +1,8 @@
-// The flight as a video file: WebM holding VP9 pictures and the alert sound as an Opus
-// track, written with FFmpeg's libraries. WebM with VP9 and Opus plays from a plain file
-// in every current browser, needs no patent licence and keeps a still panel small.
+// The flight as a video file, written with FFmpeg's libraries: by default WebM holding
+// VP9 pictures and the alert sound as an Opus track. WebM with VP9 and Opus plays from a
+// plain file in every current browser, needs no patent licence, keeps a still panel small
+// and is the cheapest of the three to encode in real-time mode (tools/job_figures.sh
+// compares them); AV1 (SVT-AV1, in WebM) and H.264 (x264, in MP4) can be asked for.
 //
 // Pictures are encoded as they come and kept as packets (a panel that mostly stands still
 // compresses to a few megabytes); the sound is encoded once its recording is complete, and
@@ -20,20 +22,40 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace job {
+
+enum class VideoCodec { VP9, AV1, H264 };
+
+// How a codec is asked for (its name in options and logs), the FFmpeg encoder it takes,
+// the container it goes in and that container's file name extension.
+struct VideoCodecInfo {
+    VideoCodec codec;
+    const char* name;
+    const char* encoder;
+    const char* container;
+    const char* extension;
+};
+const VideoCodecInfo& codec_info(VideoCodec codec);
+// The codec of that name, or nullptr.
+const VideoCodecInfo* find_codec(std::string_view name);
+// Every codec, for option help and comparisons.
+std::span<const VideoCodecInfo> video_codecs();
 
 struct VideoSettings {
     double frame_rate = 2;
     int max_width = 1280;      // a wider panel is scaled down to this
-    int quality = 32;          // VP9's constant-quality level, 0 (best) to 63
+    int quality = 32;          // VP9's constant-quality level, 0 (best) to 63; the other codecs
+                               // take their own equivalent (video_writer.cpp)
     int keyframe_seconds = 10; // a seek lands at most this far from a full picture
+    VideoCodec codec = VideoCodec::VP9;
 };
 
 class VideoWriter {
 public:
     // A video of pictures of the panel's size. Throws std::runtime_error when FFmpeg here
-    // lacks the VP9 encoder or refuses the size.
+    // lacks the codec's encoder or refuses the size.
     VideoWriter(int panel_width, int panel_height, const VideoSettings& settings);
     ~VideoWriter();
     VideoWriter(const VideoWriter&) = delete;
@@ -52,15 +74,14 @@ public:
     // Encodes the next converted picture; it shows for 1/frame_rate seconds.
     void add_frame(std::span<const std::uint8_t> picture);
     // Ends the pictures, encodes the sound track from a PCM WAV file (none when the path is
-    // empty or the file holds no samples) and writes the WebM file; throws
-    // std::runtime_error naming the problem.
+    // empty or the file holds no samples) and writes the file in the codec's container;
+    // throws std::runtime_error naming the problem.
     void write(const std::string& path, const std::string& sound_path);
 
     std::size_t frame_count() const;
     // Bytes of encoded pictures held for the file.
     std::size_t encoded_bytes() const;
 
-    static constexpr const char* VIDEO_CODEC = "libvpx-vp9";
     static constexpr const char* SOUND_CODEC = "libopus";
 
 private:

@@ -149,21 +149,31 @@ protected:
     }
 };
 
-TEST_F(Video, PicturesAndSoundReadBackAsTheyWereGiven) {
+struct CodecCase {
+    job::VideoCodec codec;
+    AVCodecID read_as;
+};
+
+class VideoCodecs : public Video, public ::testing::WithParamInterface<CodecCase> {};
+
+// Every codec the job offers writes a file FFmpeg reads back whole, in its own container.
+TEST_P(VideoCodecs, PicturesAndSoundReadBackAsTheyWereGiven) {
+    const CodecCase& c = GetParam();
+    const fs::path file = folder / (std::string("flight.") + job::codec_info(c.codec).extension);
     constexpr int FRAMES = 12;
     constexpr double RATE = 4;
-    job::VideoWriter video(320, 180, {RATE});
+    job::VideoWriter video(320, 180, {.frame_rate = RATE, .codec = c.codec});
     for (int frame = 0; frame < FRAMES; ++frame) {
         Picture picture(320, 180);
         picture.square(20 + frame * 10, 60, 40, 0xE02020);
         add(video, picture);
     }
     write_wave(folder / "sound.wav", 22050, FRAMES / RATE, 1.0, 2.0);
-    video.write((folder / "flight.webm").string(), (folder / "sound.wav").string());
+    video.write(file.string(), (folder / "sound.wav").string());
 
-    const ReadBack back = read_back(folder / "flight.webm");
+    const ReadBack back = read_back(file);
     ASSERT_EQ(back.tracks.size(), 2u);
-    EXPECT_EQ(back.tracks[0].codec, AV_CODEC_ID_VP9);
+    EXPECT_EQ(back.tracks[0].codec, c.read_as);
     EXPECT_EQ(back.tracks[0].width, 320);
     EXPECT_EQ(back.tracks[0].height, 180);
     EXPECT_EQ(back.tracks[1].codec, AV_CODEC_ID_OPUS);
@@ -184,6 +194,11 @@ TEST_F(Video, PicturesAndSoundReadBackAsTheyWereGiven) {
     EXPECT_LT(rms(back.sound, back.sound_rate, 0.1, 0.9), 0.01);
     EXPECT_LT(rms(back.sound, back.sound_rate, 2.2, 2.9), 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, VideoCodecs,
+                         ::testing::Values(CodecCase{job::VideoCodec::VP9, AV_CODEC_ID_VP9}, CodecCase{job::VideoCodec::AV1, AV_CODEC_ID_AV1},
+                                           CodecCase{job::VideoCodec::H264, AV_CODEC_ID_H264}),
+                         [](const auto& info) { return std::string(job::codec_info(info.param.codec).name); });
 
 TEST_F(Video, WithoutSoundOrWithAnEmptyRecordingHasOnlyPictures) {
     write_wave(folder / "empty.wav", 22050, 0, 0, 0);
