@@ -317,14 +317,19 @@ private:
             std::string text = beast::buffers_to_string(self->inbox_.data());
             self->inbox_.consume(self->inbox_.size());
             // The message is the session's, so the panel's thread carries it out; the
-            // page reads its next one when the reply and the bill are back.
-            asio::post(self->state_->panel_io, [self, text = std::move(text)] {
+            // page reads its next one when the reply and the bill are back. The page goes
+            // back with them: it is let go of on its own thread only.
+            asio::post(self->state_->panel_io, [self, text = std::move(text)]() mutable {
                 LiveServer::State& state = *self->state_;
-                if (state.stopped) return;
-                const Clock::time_point started = Clock::now();
-                std::string refusal = state.session.command(text);
-                state.status_due = true;
-                asio::post(state.io, [self, refusal = std::move(refusal), busy = Clock::now() - started] {
+                std::string refusal;
+                Clock::duration busy{};
+                if (!state.stopped) {
+                    const Clock::time_point started = Clock::now();
+                    refusal = state.session.command(text);
+                    state.status_due = true;
+                    busy = Clock::now() - started;
+                }
+                asio::post(state.io, [self = std::move(self), refusal = std::move(refusal), busy] {
                     if (self->state_->stopped || self->closed_) return;
                     if (!refusal.empty()) self->notice(shared_text(nlohmann::json{{"type", "error"}, {"message", refusal}}.dump()));
                     self->charge(busy);
