@@ -6,6 +6,10 @@
 
 namespace job {
 
+namespace {
+
+// Places every gauge of the panel file; a gauge the host refuses, or one without a face
+// to draw, is reported as a FileError with the file and line that names it.
 PlacedPanel place_panel(host::PanelHost& host, const PanelFile& file) {
     PlacedPanel placed;
     placed.width = file.width;
@@ -32,6 +36,8 @@ PlacedPanel place_panel(host::PanelHost& host, const PanelFile& file) {
     if (placed.height == 0) placed.height = bottom + MARGIN;
     return placed;
 }
+
+} // namespace
 
 Cockpit::Cockpit(const std::string& gauges_folder, const PanelFile& panel_file, std::shared_ptr<const Scenario> scenario)
     : scenario_(std::move(scenario)), host_(gauges_folder), placed_(place_panel(host_, panel_file)) {

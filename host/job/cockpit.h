@@ -31,9 +31,6 @@ struct PlacedPanel {
     std::vector<host::PlacedGauge*> gauges;
     int width = 0, height = 0;
 };
-// Places every gauge of the panel file; a gauge the host refuses, or one without a face
-// to draw, is reported as a FileError with the file and line that names it.
-PlacedPanel place_panel(host::PanelHost& host, const PanelFile& file);
 
 class Cockpit;
 struct PanelPicture; // drawn_cockpit.h
@@ -52,7 +49,8 @@ class Cockpit {
 public:
     // Loads and places the panel's gauges and, with a scenario, starts its player at time 0
     // without applying anything yet. Throws FileError naming the panel line of a gauge the
-    // host refuses or the scenario line of a click on a gauge the panel does not place.
+    // host refuses or that has no face to draw, or the scenario line of a click on a gauge
+    // the panel does not place.
     Cockpit(const std::string& gauges_folder, const PanelFile& panel_file, std::shared_ptr<const Scenario> scenario);
     virtual ~Cockpit() = default;
     Cockpit(const Cockpit&) = delete;
