@@ -16,6 +16,7 @@
 #include "quoted_text.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ CLI::Validator checked_by(std::string (*problem)(const std::string&), const char
 
 // The faults the host recorded, one line each; the exit status: 1 when there are any.
 int print_faults(std::ostream& out, const host::PanelHost& panel) {
-    for (const host::Fault& fault : panel.faults()) out << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
+    job::write_faults(out, panel);
     return panel.faults().empty() ? 0 : 1;
 }
 
@@ -107,13 +108,13 @@ struct FlyOptions {
 };
 
 int fly(std::ostream& out, const FlyOptions& options) {
-    job::PanelFlight flight(options.folder, job::read_panel_file(options.panel_path), job::read_scenario(options.scenario_path));
+    const auto scenario = std::make_shared<const job::Scenario>(job::read_scenario(options.scenario_path));
+    job::Cockpit cockpit(options.folder, job::read_panel_file(options.panel_path), scenario);
     job::TraceSink trace(options.trace_path);
-    job::fly(flight, {&trace});
-    const std::size_t gauges = flight.placed().gauges.size();
-    out << flight.frame_count() << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path
-        << "\n";
-    return print_faults(out, flight.panel());
+    const int frames = job::fly(cockpit, job::FlightClock(*scenario), {&trace});
+    const std::size_t gauges = cockpit.placed().gauges.size();
+    out << frames << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path << "\n";
+    return print_faults(out, cockpit.host());
 }
 
 } // namespace

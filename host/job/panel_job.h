@@ -3,15 +3,12 @@
 // element and the alert sound track; PNG frames and an animated PNG when asked for.
 #pragma once
 
-#include "panel_flight.h"
-#include "panel_renderer.h"
-
+#include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace job {
-
-// Adds the panel's gauges to a renderer in panel-file order.
-void lay_out(render::PanelRenderer& renderer, const PanelFile& file, const PlacedPanel& placed);
 
 struct JobOptions {
     std::string gauges_folder = "gauges";
@@ -35,7 +32,9 @@ struct JobSummary {
     std::vector<std::string> undrawn;    // gauges the panel could not show, one line each
 };
 
-// Runs the whole job, drawing on the calling thread while another encodes the pictures;
+// Runs the whole job as a pipeline: reads the panel and the scenario, builds a drawing
+// cockpit, flies it handing every frame to the outputs (job_sinks.h), then gives the
+// outputs their names. Draws on the calling thread while another encodes the pictures;
 // throws job::FileError or std::runtime_error on bad input or when the output folder
 // holds what the job did not write. The outputs are written into a
 // staging folder and take their real names only when all are complete (OutputFolder).

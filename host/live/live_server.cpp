@@ -580,9 +580,7 @@ void LiveServer::State::update_now() {
     const Clock::time_point now = Clock::now();
     const double elapsed = std::chrono::duration<double>(now - last_update).count();
     last_update = now;
-    std::vector<FrameEncoder::Area> drawn;
-    for (const render::PanelArea& area : session.update(elapsed)) drawn.push_back({area.x, area.y, area.width, area.height});
-    pictures->submit(session.picture(), drawn);
+    pictures->frame(session.update(elapsed));
     const bool tone = session.tone_started();
     std::optional<nlohmann::json> session_status;
     if (now >= next_status || status_due) {

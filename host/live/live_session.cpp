@@ -8,25 +8,11 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace live {
 
 using nlohmann::json;
-
-struct LiveSession::Cockpit {
-    host::PanelHost panel;
-    job::PlacedPanel placed;
-    std::optional<job::ScenarioPlayer> player;
-    render::PictureCache pictures;
-    render::PanelRenderer renderer;
-
-    Cockpit(const SessionOptions& options, const job::PanelFile& file, const job::Scenario* scenario)
-        : panel(options.gauges_folder), placed(job::place_panel(panel, file)),
-          renderer(panel, pictures, placed.width, placed.height, file.background) {
-        job::lay_out(renderer, file, placed);
-        if (scenario != nullptr) player.emplace(*scenario, panel);
-    }
-};
 
 namespace {
 
@@ -66,7 +52,7 @@ json regions_of(const host::PlacedGauge& gauge) {
 
 LiveSession::LiveSession(const SessionOptions& options)
     : options_(options), feed_(options.feed), panel_file_(job::read_panel_file(options.panel_path)) {
-    if (feed_.kind == Feed::SCENARIO) scenario_ = job::read_scenario(feed_.scenario_path);
+    if (feed_.kind == Feed::SCENARIO) scenario_ = std::make_shared<const job::Scenario>(job::read_scenario(feed_.scenario_path));
     if (feed_.kind == Feed::FLIGHTGEAR) {
         flightgear_.emplace(feed_.profile_path);
         if (!flightgear_->profile().knobs_path.empty()) knobs_.emplace(flightgear_->profile(), knobs_port(feed_.port));
@@ -89,11 +75,11 @@ LiveSession::~LiveSession() {
 
 void LiveSession::build() {
     cockpit_.reset(); // the gauges' kill routines run before the new ones start
-    cockpit_ = std::make_unique<Cockpit>(options_, panel_file_, scenario_ ? &*scenario_ : nullptr);
-    if (!scenario_) start_fed(cockpit_->panel.sim());
-    if (flightgear_) job::unpower(cockpit_->panel, flightgear_->profile().unpowered);
+    cockpit_ = std::make_unique<job::DrawnCockpit>(options_.gauges_folder, panel_file_, scenario_);
+    if (!scenario_) start_fed(cockpit_->host().sim());
+    if (flightgear_) job::unpower(cockpit_->host(), flightgear_->profile().unpowered);
     scenario_time_ = 0;
-    if (cockpit_->player) cockpit_->player->advance_to(0);
+    cockpit_->feed_to(0);
 }
 
 void LiveSession::play_to(double scenario_time) {
@@ -101,37 +87,38 @@ void LiveSession::play_to(double scenario_time) {
     const double step = 1 / host::TICKS_PER_SECOND;
     while (scenario_time_ + step <= scenario_time) {
         scenario_time_ += step;
-        cockpit_->player->advance_to(scenario_time_);
-        cockpit_->panel.step(step);
+        cockpit_->feed_to(scenario_time_);
+        cockpit_->step(step);
     }
 }
 
-const std::vector<render::PanelArea>& LiveSession::update(double seconds) {
+job::FlightFrame LiveSession::update(double seconds) {
     seconds = std::clamp(seconds, 0.0, 1.0);
-    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
+    if (knobs_) knobs_->send_turns(cockpit_->host().sim());
     if (!paused_) {
-        if (cockpit_->player && playing_) {
+        if (scenario_ && playing_) {
             scenario_time_ += seconds * speed_;
             if (scenario_time_ > scenario_->duration) build(); // the scenario loops
-            cockpit_->player->advance_to(scenario_time_);
+            cockpit_->feed_to(scenario_time_);
         }
         host_time_ += seconds;
-        cockpit_->panel.step(seconds);
+        cockpit_->step(seconds);
     }
-    cockpit_->renderer.render();
-    return cockpit_->renderer.drawn_areas();
+    const int index = updates_;
+    updates_ = index == std::numeric_limits<int>::max() ? 0 : index + 1; // a panel left running for years goes round
+    return cockpit_->frame(index, host_time_);
 }
 
-job::PixelView LiveSession::picture() const { return job::pixels_of(cockpit_->renderer.surface()); }
+job::PixelView LiveSession::picture() const { return job::pixels_of(cockpit_->renderer().surface()); }
 
 Reading LiveSession::packet(std::string_view bytes) {
     // The page's turns since FlightGear's last packet go before this one overwrites them.
-    if (knobs_) knobs_->send_turns(cockpit_->panel.sim());
+    if (knobs_) knobs_->send_turns(cockpit_->host().sim());
     Reading reading = feed_.kind == Feed::FLIGHTGEAR ? flightgear_->read(bytes) : read_lines(bytes);
     packets_.count(reading.error);
     if (!reading.ok()) return reading;
-    for (const VariableChange& change : reading.changes) cockpit_->panel.sim().set(change.id, change.value);
-    if (knobs_) knobs_->heard(cockpit_->panel.sim());
+    for (const VariableChange& change : reading.changes) cockpit_->host().sim().set(change.id, change.value);
+    if (knobs_) knobs_->heard(cockpit_->host().sim());
     return reading;
 }
 
@@ -145,7 +132,7 @@ bool LiveSession::tone_started() {
 
 json LiveSession::hello() const {
     json gauges = json::array();
-    const auto& placed = cockpit_->placed;
+    const job::PlacedPanel& placed = cockpit_->placed();
     for (std::size_t i = 0; i < placed.gauges.size(); ++i) {
         const host::PlacedGauge& gauge = *placed.gauges[i];
         const job::PanelGaugeLine& line = panel_file_.gauges[i];
@@ -182,7 +169,7 @@ json LiveSession::hello() const {
 }
 
 json LiveSession::status() const {
-    host::PanelHost& panel = cockpit_->panel;
+    const host::PanelHost& panel = cockpit_->host();
     json values = json::object();
     for (const SimVarInfo& info : simvar_catalogue()) values[info.name] = panel.sim().value(info.id);
     json failures = json::array();
@@ -219,12 +206,12 @@ void LiveSession::Tally::count(const std::string& refusal) {
 json LiveSession::Tally::as_json() const { return {{"taken", taken}, {"refused", refused}, {"last_refusal", last_refusal}}; }
 
 std::string LiveSession::click(const ClickMessage& click) {
-    const auto& gauges = cockpit_->placed.gauges;
+    const auto& gauges = cockpit_->placed().gauges;
     if (click.gauge >= static_cast<int>(gauges.size())) return "no gauge " + std::to_string(click.gauge);
     host::PlacedGauge& gauge = *gauges[static_cast<std::size_t>(click.gauge)];
     const std::string point = "(" + std::to_string(click.x) + ", " + std::to_string(click.y) + ")";
     if (click.x >= gauge.face_width || click.y >= gauge.face_height) return point + " is not on " + gauge.name() + "'s face";
-    if (cockpit_->panel.click(gauge, click.x, click.y) == nullptr) return "nothing to click at " + point + " on " + gauge.name();
+    if (cockpit_->host().click(gauge, click.x, click.y) == nullptr) return "nothing to click at " + point + " on " + gauge.name();
     return {};
 }
 
@@ -237,12 +224,12 @@ std::string LiveSession::apply(const PageMessage& message) {
         LiveSession& session;
         std::string operator()(const ClickMessage& click) const { return session.click(click); }
         std::string operator()(const SetMessage& set) const {
-            session.cockpit_->panel.sim().set(set.variable->id, set.value);
+            session.cockpit_->host().sim().set(set.variable->id, set.value);
             return {};
         }
         std::string operator()(const FailureMessage& failure) const {
             if (host::find_failure_key(failure.key) == nullptr) return "no failure " + std::to_string(failure.key);
-            session.cockpit_->panel.sim().set_failure(failure.key, failure.on);
+            session.cockpit_->host().sim().set_failure(failure.key, failure.on);
             return {};
         }
         std::string operator()(const PauseMessage& pause) const {

@@ -4,12 +4,11 @@
 // knobs a page turns go out, to FlightGear, as they are turned (flightgear_link.h).
 #pragma once
 
+#include "drawn_cockpit.h"
 #include "feeds.h"
 #include "flightgear_link.h"
 #include "flightgear_profile.h"
 #include "page_messages.h"
-#include "panel_job.h"
-#include "png_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,9 +47,10 @@ public:
     nlohmann::json status() const;
 
     // `seconds` of time pass (the scenario's at its speed, unless it or the panel is
-    // paused), the host runs one update and the panel is drawn. Returns the areas drawn
-    // again: outside them the picture did not change.
-    const std::vector<render::PanelArea>& update(double seconds);
+    // paused), the host runs one update and the panel is drawn. Returns the frame with its
+    // picture and the areas drawn again (outside them the picture did not change), valid
+    // until the next update.
+    job::FlightFrame update(double seconds);
     // The panel as last drawn.
     job::PixelView picture() const;
 
@@ -68,8 +68,7 @@ public:
     bool paused() const { return paused_; }
 
 private:
-    struct Cockpit; // the host, the panel's gauges, the scenario player and the renderer
-    void build();   // a fresh host at the start of the scenario
+    void build(); // a fresh cockpit at the start of the scenario
     // The scenario on to `scenario_time` at the host's own rate, drawing nothing; from its
     // start again when that lies behind.
     void play_to(double scenario_time);
@@ -79,16 +78,17 @@ private:
     SessionOptions options_;
     Feed feed_;
     job::PanelFile panel_file_;
-    std::optional<job::Scenario> scenario_;
+    std::shared_ptr<const job::Scenario> scenario_;
     std::optional<flightgear::FlightGearFeed> flightgear_;
     std::optional<FlightGearLink> knobs_; // the page's knobs to FlightGear
-    std::unique_ptr<Cockpit> cockpit_;
+    std::unique_ptr<job::DrawnCockpit> cockpit_;
 
     bool paused_ = false;
     bool playing_ = true;   // the scenario
     double speed_ = 1;
     double scenario_time_ = 0;
     double host_time_ = 0;
+    int updates_ = 0; // drawn since the start, the frames' index
     // What feeds and pages sent, taken and refused.
     struct Tally {
         long taken = 0, refused = 0;

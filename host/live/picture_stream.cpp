@@ -41,6 +41,11 @@ void PictureStream::submit(const job::PixelView& picture, std::span<const FrameE
     wake_.notify_one();
 }
 
+void PictureStream::frame(const job::FlightFrame& frame) {
+    const job::PanelPicture& picture = job::picture_of(frame);
+    submit(picture.pixels, job::drawn_areas_as<FrameEncoder::Area>(picture));
+}
+
 void PictureStream::request_key() {
     {
         std::lock_guard lock(mutex_);

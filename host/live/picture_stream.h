@@ -7,9 +7,14 @@
 // meanwhile waits as one picture (the areas drawn, merged), so a slow moment costs a
 // picture, never a backlog. Encoded pictures come out in the order they were drawn: a
 // key picture holds everything whose changes came out before it.
+//
+// The stream is the live panel's sink of the flight (panel_flight.h): each frame's picture
+// goes in as it is drawn.
 #pragma once
 
+#include "drawn_cockpit.h"
 #include "frame_codec.h"
+#include "panel_flight.h"
 #include "png_writer.h"
 
 #include <condition_variable>
@@ -24,7 +29,7 @@
 
 namespace live {
 
-class PictureStream {
+class PictureStream : public job::FlightSink {
 public:
     using Message = std::shared_ptr<const std::string>;
     using Png = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -36,13 +41,17 @@ public:
     // `ready` receives each encoded picture, on the stream's thread.
     PictureStream(int width, int height, std::function<void(Encoded)> ready);
     // Finishes what is under way and stops; nothing more is handed to `ready`.
-    ~PictureStream();
+    ~PictureStream() override;
     PictureStream(const PictureStream&) = delete;
     PictureStream& operator=(const PictureStream&) = delete;
 
     // The areas of `picture` (0x00RRGGBB pixels of the panel's size) drawn since the last
     // call.
     void submit(const job::PixelView& picture, std::span<const FrameEncoder::Area> drawn);
+    // Submits the areas of the frame's picture drawn again for it.
+    void frame(const job::FlightFrame& frame) override;
+    // Pictures go out as they are drawn: nothing waits for the end of a flight.
+    void finish(const job::Cockpit&) override {}
     // A key picture, after the changes of everything submitted so far; requests made
     // while one is waiting are answered by the same picture.
     void request_key();

@@ -3,7 +3,7 @@
 // changed, and a plain copy of the frame's pixels as the floor to compare them with
 // (tools/job_figures.sh gives each as a multiple of it). The video's share of a frame,
 // converted and encoded as the main job does on its second thread, is measured beside them.
-#include "panel_job.h"
+#include "drawn_cockpit.h"
 #include "turbulence.h"
 #include "video_writer.h"
 
@@ -14,32 +14,33 @@
 
 namespace {
 
-// The default panel's gauges at their native sizes, packed in rows.
+// The gauges at their native sizes, packed in rows.
+job::PanelLayout native_rows(const job::PanelFile&, const job::PlacedPanel& placed) {
+    constexpr int ROW_WIDTH = 2400;
+    job::PanelLayout layout;
+    int x = 0, y = 0, row_height = 0;
+    for (const host::PlacedGauge* gauge : placed.gauges) {
+        if (x + gauge->face_width > ROW_WIDTH) {
+            x = 0;
+            y += row_height;
+            row_height = 0;
+        }
+        layout.spots.push_back({x, y, 0});
+        x += gauge->face_width;
+        layout.width = std::max(layout.width, x);
+        row_height = std::max(row_height, gauge->face_height);
+    }
+    layout.height = y + row_height;
+    return layout;
+}
+
+// The default panel's gauges in cruise, drawn whole once.
 struct NativePanel {
-    host::PanelHost panel{GAUGE_DIR};
-    render::PictureCache pictures;
-    std::unique_ptr<render::PanelRenderer> renderer;
+    job::DrawnCockpit cockpit{GAUGE_DIR, job::read_panel_file(DEFAULT_PANEL), nullptr, native_rows};
+    host::PanelHost& panel = cockpit.host();
+    render::PanelRenderer& renderer = cockpit.renderer();
 
     NativePanel() {
-        const job::PanelFile file = job::read_panel_file(DEFAULT_PANEL);
-        const job::PlacedPanel placed = job::place_panel(panel, file);
-        constexpr int ROW_WIDTH = 2400;
-        struct Spot { int x, y; };
-        std::vector<Spot> spots;
-        int x = 0, y = 0, row_height = 0, width = 0;
-        for (host::PlacedGauge* gauge : placed.gauges) {
-            if (x + gauge->face_width > ROW_WIDTH) {
-                x = 0;
-                y += row_height;
-                row_height = 0;
-            }
-            spots.push_back({x, y});
-            x += gauge->face_width;
-            width = std::max(width, x);
-            row_height = std::max(row_height, gauge->face_height);
-        }
-        renderer = std::make_unique<render::PanelRenderer>(panel, pictures, width, y + row_height, file.background);
-        for (std::size_t i = 0; i < spots.size(); ++i) renderer->add(*placed.gauges[i], spots[i].x, spots[i].y, 0);
         const std::pair<const char*, double> cruise[] = {
             {"VAR_AIRSPEED", 185},         {"VAR_INDICATED_ALTITUDE", 8500}, {"VAR_ATTITUDE_PITCH", 2},
             {"VAR_ATTITUDE_BANK", 12},     {"VAR_GYRO_HEADING", 75},         {"VAR_COMPASS_HEADING", 76},
@@ -50,7 +51,7 @@ struct NativePanel {
         };
         for (auto [name, value] : cruise) panel.sim().set(find_simvar(name)->id, value);
         panel.step(1.0);
-        renderer->render(true);
+        renderer.render(true);
     }
 };
 
@@ -68,19 +69,19 @@ void full_frame(benchmark::State& state) {
     NativePanel& p = native_panel();
     for (auto _ : state) {
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
-        benchmark::DoNotOptimize(p.renderer->render(true));
+        benchmark::DoNotOptimize(p.renderer.render(true));
     }
     count_frames(state);
-    state.counters["pixels"] = double(p.renderer->width()) * p.renderer->height();
+    state.counters["pixels"] = double(p.renderer.width()) * p.renderer.height();
 }
 
 void unchanged_frame(benchmark::State& state) {
     NativePanel& p = native_panel();
     p.panel.update_all();
-    p.renderer->render();
+    p.renderer.render();
     for (auto _ : state) {
         p.panel.update_all(); // the same variables: every gauge looks as before
-        benchmark::DoNotOptimize(p.renderer->render());
+        benchmark::DoNotOptimize(p.renderer.render());
     }
     count_frames(state);
 }
@@ -94,7 +95,7 @@ void cruise_frame(benchmark::State& state) {
         seconds += 1.0 / host::TICKS_PER_SECOND;
         for (const auto& [name, value] : cruise_at(seconds)) p.panel.sim().set(find_simvar(name)->id, value);
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
-        benchmark::DoNotOptimize(p.renderer->render());
+        benchmark::DoNotOptimize(p.renderer.render());
     }
     count_frames(state);
 }
@@ -103,7 +104,7 @@ void cruise_frame(benchmark::State& state) {
 // converted for the encoder, then encoded.
 void video_frame(benchmark::State& state) {
     NativePanel& p = native_panel();
-    job::VideoWriter video(p.renderer->width(), p.renderer->height(), {});
+    job::VideoWriter video(p.renderer.width(), p.renderer.height(), {});
     std::vector<std::uint8_t> picture(video.picture_bytes());
     double seconds = 0;
     for (auto _ : state) {
@@ -111,11 +112,10 @@ void video_frame(benchmark::State& state) {
         seconds += 1.0 / host::TICKS_PER_SECOND;
         for (const auto& [name, value] : cruise_at(seconds)) p.panel.sim().set(find_simvar(name)->id, value);
         p.panel.step(1.0 / host::TICKS_PER_SECOND);
-        p.renderer->render();
-        std::vector<job::VideoPicture::Area> drawn;
-        for (const render::PanelArea& area : p.renderer->drawn_areas()) drawn.push_back({area.x, area.y, area.width, area.height});
+        const job::PanelPicture& drawn = job::picture_of(p.cockpit.frame(0, seconds));
+        const std::vector<job::VideoPicture::Area> areas = job::drawn_areas_as<job::VideoPicture::Area>(drawn);
         state.ResumeTiming();
-        video.convert(job::pixels_of(p.renderer->surface()), drawn, picture);
+        video.convert(drawn.pixels, areas, picture);
         video.add_frame(picture);
     }
     count_frames(state);
@@ -125,8 +125,8 @@ void video_frame(benchmark::State& state) {
 // The floor: the panel's pixels copied plainly.
 void plain_copy(benchmark::State& state) {
     NativePanel& p = native_panel();
-    cairo_surface_t* surface = p.renderer->surface();
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * p.renderer->height();
+    cairo_surface_t* surface = p.renderer.surface();
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * p.renderer.height();
     std::vector<unsigned char> copy(bytes);
     for (auto _ : state) {
         std::memcpy(copy.data(), cairo_image_surface_get_data(surface), bytes);

@@ -2,13 +2,14 @@
 // whole: the default flight's panel, second by second through the climb, the dusk, the
 // failures and the approach. Smoothing a picture inside a small clip may round a channel a
 // level or two otherwise; a part missed or drawn in the wrong place differs by far more.
-#include "panel_job.h"
+#include "drawn_cockpit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -32,28 +33,26 @@ TEST(PanelFrames, DrawingOnlyWhatChangedMatchesDrawingEverything) {
     std::filesystem::current_path(directory);
     {
         const job::PanelFile file = job::read_panel_file(std::string(SOURCE_DIR) + "/host/panels/twin_turboprop.cfg");
-        const job::Scenario scenario = job::read_scenario(std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt");
-        host::PanelHost panel(GAUGE_DIR);
-        const job::PlacedPanel placed = job::place_panel(panel, file);
-        job::ScenarioPlayer player(scenario, panel);
-        render::PictureCache pictures;
-        render::PanelRenderer in_parts(panel, pictures, placed.width, placed.height, file.background);
-        render::PanelRenderer whole(panel, pictures, placed.width, placed.height, file.background);
-        job::lay_out(in_parts, file, placed);
-        job::lay_out(whole, file, placed);
+        const auto scenario = std::make_shared<const job::Scenario>(
+            job::read_scenario(std::string(SOURCE_DIR) + "/host/scenarios/default_flight.txt"));
+        // The cockpit's renderer draws in parts; a second one over the same gauges and
+        // pictures draws everything every time.
+        job::DrawnCockpit cockpit(GAUGE_DIR, file, scenario);
+        render::PanelRenderer whole(cockpit.host(), cockpit.pictures(), cockpit.layout().width, cockpit.layout().height, file.background);
+        job::lay_out(whole, cockpit.layout(), cockpit.placed());
         const double step = 1 / host::TICKS_PER_SECOND;
         int compared = 0;
         for (double time = 0; time < 260; time += step) {
-            player.advance_to(time);
-            panel.step(step);
+            cockpit.feed_to(time);
+            cockpit.step(step);
             if (time < 90 || std::fmod(time, 1.0) >= step) continue; // a frame a second from the climb on
-            in_parts.render();
+            const job::PanelPicture& in_parts = job::picture_of(cockpit.frame(compared, time));
             whole.render(true);
-            ASSERT_LE(largest_difference(in_parts.surface(), whole.surface()), 3) << "at " << time << " s";
+            ASSERT_LE(largest_difference(in_parts.surface, whole.surface()), 3) << "at " << time << " s";
             ++compared;
         }
         EXPECT_GT(compared, 150);
-        EXPECT_TRUE(panel.faults().empty());
+        EXPECT_TRUE(cockpit.host().faults().empty());
     }
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(directory);

@@ -2,7 +2,7 @@
 
 #include "dial_marks.h"
 #include "panel_elements.h"
-#include "panel_job.h"
+#include "drawn_cockpit.h"
 
 #include <algorithm>
 #include <numbers>
@@ -53,10 +53,10 @@ std::vector<std::string> digits() {
 
 struct PanelReader::Bench {
     job::PanelFile file;
-    host::PanelHost panel;
-    job::PlacedPanel placed;
-    render::PictureCache pictures;
-    render::PanelRenderer renderer;
+    job::DrawnCockpit cockpit;
+    host::PanelHost& panel = cockpit.host();
+    const job::PlacedPanel& placed = cockpit.placed();
+    render::PanelRenderer& renderer = cockpit.renderer();
 
     // Scales measured on the reader's own drawings, in picture pixels.
     bool measured = false;
@@ -67,10 +67,7 @@ struct PanelReader::Bench {
     Image card_north[2]; // by day and with the panel lights on
 
     Bench(const std::string& gauges, const std::string& panel_path)
-        : file(job::read_panel_file(panel_path)), panel(gauges), placed(job::place_panel(panel, file)),
-          renderer(panel, pictures, placed.width, placed.height, file.background) {
-        job::lay_out(renderer, file, placed);
-    }
+        : file(job::read_panel_file(panel_path)), cockpit(gauges, file, nullptr) {}
 
     // ---- the panel in a state, drawn with elements left out ----------------------------
 

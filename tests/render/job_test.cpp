@@ -2,6 +2,7 @@
 #include "render_fixture.h"
 
 #include "fixture_probe.h"
+#include "panel_flight.h"
 #include "panel_job.h"
 #include "platform_control.h"
 #include "png_writer.h"
@@ -373,11 +374,11 @@ TEST_F(PanelJob, TheFlightWithoutDrawingTracesWhatTheJobTraces) {
     job::run_job(options(), log);
     platform::reset();
     {
-        job::PanelFlight flight(GAUGE_DIR, job::read_panel_file(options().panel_path), job::read_scenario(options().scenario_path));
+        const auto scenario = std::make_shared<const job::Scenario>(job::read_scenario(options().scenario_path));
+        job::Cockpit cockpit(GAUGE_DIR, job::read_panel_file(options().panel_path), scenario);
         job::TraceSink trace(folder / "flown.csv");
-        job::fly(flight, {&trace});
-        EXPECT_EQ(flight.frame_count(), 10);
-        EXPECT_THAT(flight.panel().faults(), ::testing::IsEmpty());
+        EXPECT_EQ(job::fly(cockpit, job::FlightClock(*scenario), {&trace}), 10);
+        EXPECT_THAT(cockpit.host().faults(), ::testing::IsEmpty());
     }
     EXPECT_EQ(read_text(folder / "flown.csv"), read_text(folder / "out" / "trace.csv"));
 }
@@ -388,10 +389,11 @@ TEST_F(PanelJob, AnUnfinishedTraceLeavesTheEarlierOne) {
     write("flight.txt", "duration 1\n");
     write("trace.csv", "earlier");
     {
-        job::PanelFlight flight(GAUGE_DIR, job::read_panel_file(options().panel_path), job::read_scenario(options().scenario_path));
+        const auto scenario = std::make_shared<const job::Scenario>(job::read_scenario(options().scenario_path));
+        job::Cockpit cockpit(GAUGE_DIR, job::read_panel_file(options().panel_path), scenario);
         job::TraceSink trace(folder / "trace.csv");
-        ASSERT_TRUE(flight.next_frame());
-        trace.frame(flight);
+        cockpit.step(0);
+        trace.frame(cockpit.frame(0, 0));
     }
     EXPECT_EQ(read_text(folder / "trace.csv"), "earlier");
     EXPECT_FALSE(fs::exists(folder / "trace.csv.partial"));
