@@ -50,6 +50,6 @@ void Cockpit::feed_to(double time) {
 
 void Cockpit::step(double seconds) { host_.step(seconds); }
 
-FlightFrame Cockpit::frame(int index, double time) { return {index, time, *this, nullptr}; }
+FlightFrame Cockpit::frame(int update, double time) { return {update, update, time, *this, nullptr}; }
 
 } // namespace job

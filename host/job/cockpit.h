@@ -37,7 +37,8 @@ struct PanelPicture; // drawn_cockpit.h
 
 // One frame as a flight's outputs take it.
 struct FlightFrame {
-    int index;                   // from 0
+    int index;                   // the output's own count of the frames it took, from 0
+    int update;                  // the gauge update it shows, from 0
     double time;                 // seconds from the start
     const Cockpit& cockpit;      // the gauges as this frame shows them
     const PanelPicture* picture; // the panel as drawn; null from a cockpit that does not draw
@@ -61,8 +62,9 @@ public:
     void feed_to(double time);
     // One gauge update: `seconds` pass on the host's clock and every gauge updates.
     void step(double seconds);
-    // The frame the outputs take now; a drawing cockpit draws what changed first.
-    virtual FlightFrame frame(int index, double time);
+    // The frame the outputs take now, showing gauge update `update` (its index too until an
+    // output counts its own); a drawing cockpit draws what changed first.
+    virtual FlightFrame frame(int update, double time);
 
     host::PanelHost& host() { return host_; }
     const host::PanelHost& host() const { return host_; }

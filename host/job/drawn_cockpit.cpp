@@ -32,10 +32,10 @@ DrawnCockpit::DrawnCockpit(const std::string& gauges_folder, const PanelFile& pa
     lay_out(renderer_, layout_, placed());
 }
 
-FlightFrame DrawnCockpit::frame(int index, double time) {
+FlightFrame DrawnCockpit::frame(int update, double time) {
     renderer_.render();
     picture_ = {renderer_.surface(), pixels_of(renderer_.surface()), renderer_.drawn_areas()};
-    return {index, time, *this, &picture_};
+    return {update, update, time, *this, &picture_};
 }
 
 } // namespace job

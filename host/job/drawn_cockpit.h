@@ -35,7 +35,7 @@ void lay_out(render::PanelRenderer& renderer, const PanelLayout& layout, const P
 struct PanelPicture {
     cairo_surface_t* surface;
     PixelView pixels;
-    std::span<const render::PanelArea> drawn; // drawn again for this frame; nothing outside them changed
+    std::span<const render::PanelArea> drawn; // drawn again since the cockpit's last frame; nothing outside them changed
 };
 // The picture a frame carries; throws std::logic_error for a frame of a cockpit that does
 // not draw, rather than hand an output that shows the panel nothing to show.
@@ -60,7 +60,7 @@ public:
                  LayoutRule layout = file_layout);
 
     // Draws what changed since the last frame, then hands the frame with its picture.
-    FlightFrame frame(int index, double time) override;
+    FlightFrame frame(int update, double time) override;
 
     render::PictureCache& pictures() { return pictures_; }
     render::PanelRenderer& renderer() { return renderer_; }

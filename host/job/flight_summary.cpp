@@ -185,6 +185,7 @@ std::string FlightLog::page(const RunFacts& facts) const {
     for (const auto& [name, value] : facts.settings) settings.push_back({name, value});
     data["settings"] = settings;
     data["video"] = facts.video;
+    data["poster"] = facts.poster;
     data["animation"] = facts.animation;
     // Names and messages may hold any bytes; the page shows what cannot be read as such.
     return summary_page(script_safe(data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));

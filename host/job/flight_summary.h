@@ -20,6 +20,7 @@ struct RunFacts {
     std::vector<host::Fault> faults;
     std::vector<std::string> undrawn; // gauges the panel could not show
     std::string video;                // file beside the page, or empty for none
+    std::string poster;               // the video's opening picture beside the page, or empty
     std::string animation;            // file beside the page, or empty for none
 };
 

@@ -111,9 +111,10 @@ int fly(std::ostream& out, const FlyOptions& options) {
     const auto scenario = std::make_shared<const job::Scenario>(job::read_scenario(options.scenario_path));
     job::Cockpit cockpit(options.folder, job::read_panel_file(options.panel_path), scenario);
     job::TraceSink trace(options.trace_path);
-    const int frames = job::fly(cockpit, job::FlightClock(*scenario), {&trace});
+    const job::FlightClock clock(*scenario);
+    job::fly(cockpit, clock, {{&trace, clock.updates_per_frame()}});
     const std::size_t gauges = cockpit.placed().gauges.size();
-    out << frames << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path << "\n";
+    out << clock.frame_count() << " frames of " << gauges << (gauges == 1 ? " gauge" : " gauges") << " traced into " << options.trace_path << "\n";
     return print_faults(out, cockpit.host());
 }
 

@@ -1,6 +1,7 @@
 #include "job_sinks.h"
 
 #include "platform_control.h"
+#include "simvars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,11 @@ VideoSink::VideoSink(int panel_width, int panel_height, const VideoSettings& set
 
 void VideoSink::frame(const FlightFrame& frame) {
     const PanelPicture& picture = picture_of(frame);
-    const std::vector<VideoPicture::Area> areas = drawn_areas_as<VideoPicture::Area>(picture);
+    // The drawn areas cover the changes since the cockpit's last frame only.
+    const bool follows = frame.update == last_update_ + 1;
+    last_update_ = frame.update;
+    const std::vector<VideoPicture::Area> areas =
+        follows ? drawn_areas_as<VideoPicture::Area>(picture) : std::vector{VideoPicture::Area{0, 0, picture.pixels.width, picture.pixels.height}};
     encoder_.submit([&](std::span<std::uint8_t> converted) { video_.convert(picture.pixels, areas, converted); });
 }
 
@@ -42,6 +47,15 @@ void VideoSink::finish(const Cockpit&) {
     if (!platform::stop_recording(&recording)) throw std::runtime_error("the sound track is not written: " + recording.problem);
     sound_recorded_ = recording.sound_recorded;
     video_.write(video_path_.string(), sound_path_.string());
+}
+
+void PosterSink::frame(const FlightFrame& frame) {
+    if (settled_) return;
+    const bool powered = frame.cockpit.host().sim().value(VAR_INSTRUMENT_POWER) != 0;
+    if (!powered) powered_since_ = -1;
+    else if (powered_since_ < 0) powered_since_ = frame.time;
+    settled_ = powered && frame.time - powered_since_ >= POWERED_SECONDS;
+    if (frame.index == 0 || settled_) write_png(path_.string(), picture_of(frame).pixels);
 }
 
 PngFramesSink::PngFramesSink(fs::path folder) : folder_(std::move(folder)) { fs::create_directory(folder_); }

@@ -20,7 +20,8 @@
 namespace job {
 
 // The video with the alert sound. Each frame's picture is scaled and converted where it
-// was drawn again, on the caller's thread, and encoded on a thread of its own; from
+// was drawn again (all of it after a frame the video did not take), on the caller's
+// thread, and encoded on a thread of its own; from
 // construction on, the platform library's sound device records what it plays into the
 // sound track's file. Finishing waits for the last picture, ends the recording and writes
 // the video with that track.
@@ -43,7 +44,27 @@ private:
     const std::filesystem::path video_path_, sound_path_;
     VideoWriter video_;
     PictureQueue encoder_; // its thread writes into video_: declared after it, so it stops first
+    int last_update_ = -1; // the update of the last frame taken
     bool sound_recorded_ = false;
+};
+
+// The video's opening picture, so that the summary page does not open on the dark panel
+// of a flight that starts with its instruments off: the first picture after the
+// instruments have had power for a while (the gyros erect, the needles on their values),
+// or the first picture of a flight that never powers them that long.
+// Reads: the frames' pictures, the host's instrument power. Writes: the picture's file.
+class PosterSink : public FlightSink {
+public:
+    explicit PosterSink(std::filesystem::path path) : path_(std::move(path)) {}
+    void frame(const FlightFrame& frame) override;
+    void finish(const Cockpit&) override {} // a picture is written whole each time
+
+    static constexpr double POWERED_SECONDS = 10;
+
+private:
+    const std::filesystem::path path_;
+    double powered_since_ = -1; // negative while the instruments have no power
+    bool settled_ = false;      // the picture after POWERED_SECONDS is written
 };
 
 // Every frame as a PNG picture, frame_NNNNN.png in a folder it creates.

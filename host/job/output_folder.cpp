@@ -74,7 +74,7 @@ void write_manifest(const fs::path& staging, const fs::path& path, const std::ve
 const std::vector<std::string>& OutputFolder::output_names() {
     // animation.html opened the animation of earlier versions; it stays listed so that an
     // earlier run's copy is retired with the rest.
-    static const std::vector<std::string> names = {FRAMES, TRACE, VIDEO, PAGE, SOUND, ANIMATION, "animation.html"};
+    static const std::vector<std::string> names = {FRAMES, TRACE, VIDEO_WEBM, VIDEO_MP4, POSTER, PAGE, SOUND, ANIMATION, "animation.html"};
     return names;
 }
 

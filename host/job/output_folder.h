@@ -18,10 +18,12 @@ public:
     static constexpr const char* MANIFEST = ".paneljob";
     static constexpr const char* FRAMES = "frames";
     static constexpr const char* TRACE = "trace.csv";
-    static constexpr const char* VIDEO = "flight.webm";
+    static constexpr const char* VIDEO_WEBM = "flight.webm"; // VP9 or AV1
+    static constexpr const char* VIDEO_MP4 = "flight.mp4";   // H.264
     static constexpr const char* PAGE = "index.html";
     static constexpr const char* SOUND = "alert.wav";
     static constexpr const char* ANIMATION = "animation.png";
+    static constexpr const char* POSTER = "poster.png"; // the video's opening picture
 
     // Claims the folder for a run writing `outputs` (a subset of output_names()). Throws
     // std::runtime_error naming every path the job did not write that it would replace;

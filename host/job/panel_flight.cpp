@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 
 namespace job {
 
@@ -90,22 +92,30 @@ void write_faults(std::ostream& out, const host::PanelHost& host) {
     for (const host::Fault& fault : host.faults()) out << "fault: " << fault.module << "!" << fault.gauge << ": " << fault.what << "\n";
 }
 
-int fly(Cockpit& cockpit, FlightClock clock, const std::vector<FlightSink*>& sinks) {
-    int frames = 0;
-    while (clock.next_update()) {
+int fly(Cockpit& cockpit, FlightClock clock, const std::vector<SinkRate>& sinks) {
+    for (const SinkRate& rate : sinks) {
+        if (rate.updates < 1) throw std::invalid_argument("a sink takes a frame every update at most");
+    }
+    std::vector<int> taken(sinks.size(), 0);
+    int update = 0;
+    for (; clock.next_update(); ++update) {
         cockpit.feed_to(clock.time());
 #if !defined(_WIN32)
         // Off Windows the sound device is the platform library's: it plays on this clock.
         platform::set_clock(clock.time());
 #endif
         cockpit.step(clock.update_seconds());
-        if (!clock.frame_due()) continue;
-        const FlightFrame frame = cockpit.frame(clock.frame(), clock.time());
-        for (FlightSink* sink : sinks) sink->frame(frame);
-        ++frames;
+        std::optional<FlightFrame> frame;
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            if (update % sinks[i].updates != 0) continue;
+            if (!frame) frame.emplace(cockpit.frame(update, clock.time()));
+            FlightFrame own = *frame;
+            own.index = taken[i]++;
+            sinks[i].sink->frame(own);
+        }
     }
-    for (FlightSink* sink : sinks) sink->finish(cockpit);
-    return frames;
+    for (const SinkRate& rate : sinks) rate.sink->finish(cockpit);
+    return update;
 }
 
 } // namespace job

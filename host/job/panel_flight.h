@@ -13,7 +13,7 @@
 namespace job {
 
 // The job's clock over a scenario: gauge updates at the host's tick rate, every few of them
-// ending a frame. The first update, at time 0, passes no time and ends frame 0; each later
+// ending one of the scenario's frames. The first update, at time 0, passes no time and ends frame 0; each later
 // frame ends `updates_per_frame()` updates (round(18 / frame rate), at least one) of
 // 1 / (frame rate x updates per frame) seconds later. Holds no reference to the scenario.
 class FlightClock {
@@ -25,8 +25,7 @@ public:
 
     double time() const; // of the update, seconds from the start
     double update_seconds() const { return update_ == 0 ? 0 : update_seconds_; } // what the update passes
-    bool frame_due() const { return update_ % updates_per_frame_ == 0; } // the update ends a frame
-    int frame() const { return static_cast<int>(update_ / updates_per_frame_); } // the frame it ends, or the last ended
+    double update_rate() const { return 1 / update_seconds_; } // updates a second
     int frame_count() const { return frame_count_; }
     int updates_per_frame() const { return updates_per_frame_; }
 
@@ -37,7 +36,8 @@ private:
     long long update_ = -1; // from 0; -1 before the first
 };
 
-// An output of a flight: takes every frame, then completes when the flight is over.
+// An output of a flight: takes frames at its own rate, then completes when the flight is
+// over.
 class FlightSink {
 public:
     virtual ~FlightSink() = default;
@@ -66,10 +66,18 @@ private:
 // The faults the host recorded, a line each: "fault: module!gauge: what".
 void write_faults(std::ostream& out, const host::PanelHost& host);
 
+// A sink and how often it takes a frame: every `updates` gauge updates from the first (1:
+// every update; the clock's updates_per_frame(): the scenario's frames).
+struct SinkRate {
+    FlightSink* sink;
+    int updates = 1;
+};
+
 // Flies the cockpit on the clock: at each update the scenario comes to the update's time
 // and every gauge updates (off Windows the platform library's sound device runs on this
-// clock); each frame goes to every sink in order, and once the flight is over the sinks
-// finish in order. Returns the frames flown.
-int fly(Cockpit& cockpit, FlightClock clock, const std::vector<FlightSink*>& sinks);
+// clock); where a sink's rate falls, the cockpit makes the frame (drawn once however many
+// take it) and the sinks due take it in order, each numbering its own frames; once the
+// flight is over the sinks finish in order. Returns the updates flown.
+int fly(Cockpit& cockpit, FlightClock clock, const std::vector<SinkRate>& sinks);
 
 } // namespace job

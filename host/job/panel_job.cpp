@@ -7,6 +7,8 @@
 #include "platform_control.h"
 #include "platform_echo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,13 +23,16 @@ namespace {
 
 // The run's settings as the summary page lists them.
 std::vector<std::pair<std::string, std::string>> run_settings(const JobOptions& options, const Scenario& scenario,
-                                                              const PlacedPanel& placed, const FlightClock& clock, const VideoSink& video) {
+                                                              const PlacedPanel& placed, const FlightClock& clock, const VideoSink& video,
+                                                              int picture_updates) {
     auto number = [](double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", value);
         return std::string(text);
     };
     auto absolute = [](const std::string& path) { return fs::absolute(path).lexically_normal().string(); };
+    const VideoCodecInfo& codec = codec_info(video.settings().codec);
+    const std::string pictures = "at " + number(clock.update_rate() / picture_updates) + " a second";
     std::vector<std::pair<std::string, std::string>> settings = {
         {"panel", absolute(options.panel_path)},
         {options.flightgear_profile.empty() ? "scenario" : "FlightGear recording", absolute(options.scenario_path)},
@@ -35,13 +40,14 @@ std::vector<std::pair<std::string, std::string>> run_settings(const JobOptions& 
         {"panel size", std::to_string(placed.width) + " x " + std::to_string(placed.height) + " pixels"},
         {"gauges", std::to_string(placed.gauges.size())},
         {"duration", number(scenario.duration) + " s"},
-        {"frames", std::to_string(clock.frame_count()) + " at " + number(scenario.frame_rate) + " a second"},
+        {"frames", std::to_string(clock.frame_count()) + " at " + number(scenario.frame_rate) + " a second (trace and plots)"},
         {"gauge updates", number(host::TICKS_PER_SECOND) + " a second, " + std::to_string(clock.updates_per_frame()) + " a frame"},
-        {"video", std::to_string(video.video().width()) + " x " + std::to_string(video.video().height()) +
-                      " WebM, VP9 at constant quality " + std::to_string(video.settings().quality) + ", a full picture every " +
+        {"video", std::to_string(video.video().width()) + " x " + std::to_string(video.video().height()) + " " + codec.shown +
+                      " at constant quality " + std::to_string(video.settings().quality) + ", " +
+                      number(video.settings().frame_rate) + " pictures a second, a full picture every " +
                       std::to_string(video.settings().keyframe_seconds) + " s; sound Opus"},
-        {"PNG frames", options.write_frames ? "written" : "not written"},
-        {"animated PNG", options.write_animation ? "written at " + number(options.animation_scale) + " of the size" : "not written"},
+        {"PNG frames", options.write_frames ? "written " + pictures : "not written"},
+        {"animated PNG", options.write_animation ? "written " + pictures + ", at " + number(options.animation_scale) + " of the size" : "not written"},
     };
     if (!options.flightgear_profile.empty()) settings.insert(settings.begin() + 2, {"aircraft profile", absolute(options.flightgear_profile)});
     return settings;
@@ -53,8 +59,14 @@ Scenario read_flight(const JobOptions& options) {
     return read_recording(options.scenario_path, flightgear::FlightGearFeed(options.flightgear_profile));
 }
 
+// The video's file: WebM or MP4, as its codec goes.
+std::string video_name(VideoCodec codec) {
+    return std::string_view(codec_info(codec).container) == "mp4" ? OutputFolder::VIDEO_MP4 : OutputFolder::VIDEO_WEBM;
+}
+
 std::vector<std::string> outputs_of(const JobOptions& options) {
-    std::vector<std::string> outputs = {OutputFolder::TRACE, OutputFolder::VIDEO, OutputFolder::PAGE, OutputFolder::SOUND};
+    std::vector<std::string> outputs = {OutputFolder::TRACE, video_name(options.video_codec), OutputFolder::POSTER, OutputFolder::PAGE,
+                                        OutputFolder::SOUND};
     if (options.write_frames) outputs.push_back(OutputFolder::FRAMES);
     if (options.write_animation) outputs.push_back(OutputFolder::ANIMATION);
     return outputs;
@@ -69,6 +81,7 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     if (!(options.animation_scale > 0 && options.animation_scale <= 1)) {
         throw std::invalid_argument("the animation scale must lie in (0, 1]");
     }
+    if (!(options.picture_rate >= 0 && options.picture_rate <= 1000)) throw std::invalid_argument("the picture rate must lie in [0, 1000]");
     // Claimed before the long work: a folder holding what the job did not write is refused now.
     OutputFolder out(options.out_folder, outputs_of(options));
 
@@ -81,32 +94,45 @@ JobSummary run_job(const JobOptions& options, std::ostream& log) {
     const FlightClock clock(*scenario);
     const PlacedPanel& placed = cockpit.placed();
 
-    // The outputs, in the order each frame reaches them and they finish.
+    // The outputs, in the order a frame reaches them and they finish, at their rates: the
+    // video a picture every gauge update, the PNG frames and the animation at the video's
+    // rate or their own, the trace and the plots at the scenario's frames.
+    const int every_update = 1, every_frame = clock.updates_per_frame();
+    const int picture_updates =
+        options.picture_rate > 0 ? std::max(1, static_cast<int>(std::lround(clock.update_rate() / options.picture_rate))) : every_update;
     VideoSettings video_settings;
-    video_settings.frame_rate = scenario->frame_rate;
+    video_settings.frame_rate = clock.update_rate();
     video_settings.max_width = options.video_width;
+    video_settings.codec = options.video_codec;
     std::optional<PngFramesSink> frames;
     if (options.write_frames) frames.emplace(out.staged(OutputFolder::FRAMES));
     TraceSink trace(out.staged(OutputFolder::TRACE));
-    VideoSink video(placed.width, placed.height, video_settings, out.staged(OutputFolder::VIDEO), out.staged(OutputFolder::SOUND));
+    const std::string video_file = video_name(options.video_codec);
+    VideoSink video(placed.width, placed.height, video_settings, out.staged(video_file), out.staged(OutputFolder::SOUND));
+    PosterSink poster(out.staged(OutputFolder::POSTER));
     std::optional<AnimationSink> animation;
     if (options.write_animation) {
-        animation.emplace(placed.width, placed.height, options.animation_scale, scenario->frame_rate, out.staged(OutputFolder::ANIMATION));
+        animation.emplace(placed.width, placed.height, options.animation_scale, clock.update_rate() / picture_updates,
+                          out.staged(OutputFolder::ANIMATION));
     }
     RunFacts facts;
     facts.title = fs::path(scenario->path).filename().string();
-    facts.settings = run_settings(options, *scenario, placed, clock, video);
+    facts.settings = run_settings(options, *scenario, placed, clock, video, picture_updates);
     facts.undrawn = cockpit.renderer().undrawn();
-    facts.video = OutputFolder::VIDEO;
+    facts.video = video_file;
+    facts.poster = OutputFolder::POSTER;
     if (animation) facts.animation = OutputFolder::ANIMATION;
     SummarySink page(placed, std::move(facts), out.staged(OutputFolder::PAGE));
     FaultLogSink faults(log);
     ProgressSink progress(log, clock.frame_count(), options.progress_on_terminal);
-    std::vector<FlightSink*> sinks = {&video, frames ? &*frames : nullptr, animation ? &*animation : nullptr, &trace, &faults, &page, &progress};
-    std::erase(sinks, nullptr); // the outputs not asked for
+    std::vector<SinkRate> sinks = {{&video, every_update}, {&poster, every_frame}, {frames ? &*frames : nullptr, picture_updates},
+                                   {animation ? &*animation : nullptr, picture_updates}, {&trace, every_frame}, {&faults, every_frame},
+                                   {&page, every_frame}, {&progress, every_frame}};
+    std::erase_if(sinks, [](const SinkRate& rate) { return rate.sink == nullptr; }); // the outputs not asked for
 
     JobSummary summary;
-    summary.frames = fly(cockpit, clock, sinks);
+    summary.video_pictures = fly(cockpit, clock, sinks);
+    summary.frames = clock.frame_count();
     // Everything is complete: only now do the files take their real names.
     out.commit();
     summary.video_bytes = video.video().encoded_bytes();

@@ -240,9 +240,9 @@ bool picture_goes_first(const Track& pictures, std::size_t picture, const Track&
 }
 
 constexpr VideoCodecInfo CODECS[] = {
-    {VideoCodec::VP9, "vp9", "libvpx-vp9", "webm", "webm"},
-    {VideoCodec::AV1, "av1", "libsvtav1", "webm", "webm"},
-    {VideoCodec::H264, "h264", "libx264", "mp4", "mp4"},
+    {VideoCodec::VP9, "vp9", "WebM, VP9", "libvpx-vp9", "webm", "webm"},
+    {VideoCodec::AV1, "av1", "WebM, AV1", "libsvtav1", "webm", "webm"},
+    {VideoCodec::H264, "h264", "MP4, H.264", "libx264", "mp4", "mp4"},
 };
 
 // Each codec in its real-time mode: a panel changes little from picture to picture, so the

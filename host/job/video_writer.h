@@ -28,11 +28,12 @@ namespace job {
 
 enum class VideoCodec { VP9, AV1, H264 };
 
-// How a codec is asked for (its name in options and logs), the FFmpeg encoder it takes,
-// the container it goes in and that container's file name extension.
+// How a codec is asked for (its name in options), how it is shown to people, the FFmpeg
+// encoder it takes, the container it goes in and that container's file name extension.
 struct VideoCodecInfo {
     VideoCodec codec;
     const char* name;
+    const char* shown;
     const char* encoder;
     const char* container;
     const char* extension;

@@ -119,21 +119,36 @@ describe("the summary page", () => {
     for (const title of titles) assert.ok(await pixelsNear(title, [0xef, 0x53, 0x50], 20) > 200, `${title} shows the failure band`);
   });
 
-  test("the video plays, with its sound track", async () => {
+  test("the video opens on the panel with its instruments powered", async () => {
+    const poster = await page.evaluate(async () => {
+      const video = document.querySelector("video");
+      const picture = new Image();
+      picture.src = video.poster;
+      await picture.decode();
+      return { name: video.poster.split("/").pop(), width: picture.naturalWidth, height: picture.naturalHeight };
+    });
+    assert.deepEqual(poster, { name: "poster.png", width: 1920, height: 1080 });
+  });
+
+  test("the video plays a picture every gauge update, with its sound track", async () => {
     const played = await page.evaluate(async () => {
       const video = document.querySelector("video");
       video.currentTime = 8;
       await new Promise((resolve) => video.addEventListener("seeked", resolve, { once: true }));
+      const picturesBefore = video.getVideoPlaybackQuality().totalVideoFrames, from = video.currentTime;
       await video.play();
       await new Promise((resolve) => setTimeout(resolve, 1500));
       video.pause();
       return { time: video.currentTime, width: video.videoWidth, height: video.videoHeight, duration: video.duration,
+        picturesPerSecond: (video.getVideoPlaybackQuality().totalVideoFrames - picturesBefore) / (video.currentTime - from),
         pictureBytes: video.webkitVideoDecodedByteCount, soundBytes: video.webkitAudioDecodedByteCount };
     });
     assert.ok(played.time > 8.5, `the video moved on to ${played.time}`);
+    // 18 a second; a video of the scenario's 2 frames a second would show 2 or 3.
+    assert.ok(played.picturesPerSecond > 12, `${played.picturesPerSecond} pictures a second`);
     assert.equal(played.width, 1280);
     assert.equal(played.height, 720);
-    assert.ok(Math.abs(played.duration - 14.5) < 0.6, `the video lasts ${played.duration} s`);
+    assert.ok(Math.abs(played.duration - (14 + 1 / 18)) < 0.3, `the video lasts ${played.duration} s`); // 253 pictures
     assert.ok(played.pictureBytes > 0);
     assert.ok(played.soundBytes > 0, "the sound track is decoded");
   });

@@ -323,7 +323,8 @@ TEST_F(PanelJob, WritesVideoPageTraceAndSoundAndNoPicturesUnasked) {
     std::ostringstream log;
     job::run_job(options(), log);
     const fs::path out = folder / "out";
-    for (const char* name : {"flight.webm", "index.html", "trace.csv", "alert.wav"}) EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+    for (const char* name : {"flight.webm", "poster.png", "index.html", "trace.csv", "alert.wav"}) EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+    EXPECT_THAT(read_text(out / "index.html"), HasSubstr(R"("poster":"poster.png")"));
     EXPECT_FALSE(fs::exists(out / "frames"));
     EXPECT_FALSE(fs::exists(out / "animation.png"));
     // Not a terminal: plain progress lines, and the whole run's time at the end.
@@ -339,10 +340,12 @@ TEST_F(PanelJob, WritesFramesAnimationAndTraceWhenAsked) {
     o.write_frames = o.write_animation = true;
     const job::JobSummary summary = job::run_job(o, log);
     EXPECT_EQ(summary.frames, 5);
+    EXPECT_EQ(summary.video_pictures, 37); // every gauge update, 18 a second, the first at 0
+    EXPECT_EQ(summary.animation_frames, 37);
     EXPECT_EQ(summary.faults, 0u);
     EXPECT_GT(summary.video_bytes, 0u);
     const fs::path out = folder / "out";
-    for (int frame = 0; frame < 5; ++frame) EXPECT_TRUE(fs::exists(out / "frames" / ("frame_0000" + std::to_string(frame) + ".png")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out / "frames"), fs::directory_iterator()), 37);
     EXPECT_TRUE(fs::exists(out / "animation.png"));
     EXPECT_FALSE(summary.sound_recorded); // the fixture sounds no tone: the track is silence
     EXPECT_TRUE(fs::exists(out / "alert.wav"));
@@ -361,9 +364,64 @@ TEST_F(PanelJob, WritesFramesAnimationAndTraceWhenAsked) {
     EXPECT_THAT(last, HasSubstr("4,2.000,Fixture!legacy,2,2,icon,1"));
 
     // The frame shows the panel as the trace describes it: 4 + 100 + 16 wide.
-    SurfacePtr frame = own(cairo_image_surface_create_from_png((out / "frames" / "frame_00004.png").c_str()));
+    SurfacePtr frame = own(cairo_image_surface_create_from_png((out / "frames" / "frame_00036.png").c_str()));
     EXPECT_EQ(cairo_image_surface_get_width(frame.get()), 110 + 60 + 16);
 }
+
+// The PNG frames and the animation follow the video, or a rate of their own: a picture
+// every so many gauge updates, the first at 0.
+struct PictureRateCase {
+    double rate;
+    int pictures; // over 2 s at 18 updates a second
+};
+class PictureRate : public PanelJob, public ::testing::WithParamInterface<PictureRateCase> {};
+
+TEST_P(PictureRate, FramesAndAnimationTakeEverySoManyUpdates) {
+    write("flight.txt", "duration 2\nframe_rate 2\n0 set VAR_AIRSPEED 0\n2 ramp VAR_AIRSPEED 100\n"); // a needle moving at every update
+    std::ostringstream log;
+    job::JobOptions o = options();
+    o.write_frames = o.write_animation = true;
+    o.picture_rate = GetParam().rate;
+    const job::JobSummary summary = job::run_job(o, log);
+    EXPECT_EQ(summary.video_pictures, 37);
+    EXPECT_EQ(summary.animation_frames, GetParam().pictures);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out" / "frames"), fs::directory_iterator()), GetParam().pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PictureRate,
+                         ::testing::Values(PictureRateCase{0, 37}, PictureRateCase{18, 37}, PictureRateCase{6, 13}, PictureRateCase{2, 5},
+                                           PictureRateCase{0.5, 2}, PictureRateCase{100, 37}));
+
+// The video opens on the panel once its instruments have had power for ten seconds, or
+// on its first picture when they never have.
+struct PosterCase {
+    const char* name;
+    const char* power; // scenario lines
+    const char* poster_is; // the PNG frame it equals
+};
+class Poster : public PanelJob, public ::testing::WithParamInterface<PosterCase> {};
+
+TEST_P(Poster, IsThePictureOnceTheInstrumentsHadPowerAWhile) {
+    write("flight.txt", std::string("duration 13\nframe_rate 2\n0 set VAR_AIRSPEED 0\n13 ramp VAR_AIRSPEED 130\n") + GetParam().power);
+    std::ostringstream log;
+    job::JobOptions o = options();
+    o.write_frames = true;
+    o.picture_rate = 2;
+    job::run_job(o, log);
+    const fs::path out = folder / "out";
+    EXPECT_EQ(read_text(out / "poster.png"), read_text(out / "frames" / GetParam().poster_is));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, Poster,
+                         ::testing::Values(PosterCase{"powered_from_the_start", "", "frame_00020.png"}, // at 10 s
+                                           PosterCase{"powered_at_one_second", "0 set VAR_INSTRUMENT_POWER 0\n1 set VAR_INSTRUMENT_POWER 1\n",
+                                                      "frame_00022.png"}, // at 11 s
+                                           PosterCase{"power_lost_on_the_way",
+                                                      "0 set VAR_INSTRUMENT_POWER 1\n5 set VAR_INSTRUMENT_POWER 0\n"
+                                                      "6 set VAR_INSTRUMENT_POWER 1\n",
+                                                      "frame_00000.png"}, // 7 s of power at the end
+                                           PosterCase{"never_powered", "0 set VAR_INSTRUMENT_POWER 0\n", "frame_00000.png"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The flight without drawing (gaugehost fly) updates the gauges on the job's schedule: its
 // trace is the job's, byte for byte.
@@ -377,7 +435,9 @@ TEST_F(PanelJob, TheFlightWithoutDrawingTracesWhatTheJobTraces) {
         const auto scenario = std::make_shared<const job::Scenario>(job::read_scenario(options().scenario_path));
         job::Cockpit cockpit(GAUGE_DIR, job::read_panel_file(options().panel_path), scenario);
         job::TraceSink trace(folder / "flown.csv");
-        EXPECT_EQ(job::fly(cockpit, job::FlightClock(*scenario), {&trace}), 10);
+        const job::FlightClock clock(*scenario);
+        ASSERT_EQ(clock.frame_count(), 10);
+        EXPECT_EQ(job::fly(cockpit, clock, {{&trace, clock.updates_per_frame()}}), 9 * clock.updates_per_frame() + 1); // updates flown
         EXPECT_THAT(cockpit.host().faults(), ::testing::IsEmpty());
     }
     EXPECT_EQ(read_text(folder / "flown.csv"), read_text(folder / "out" / "trace.csv"));
@@ -472,8 +532,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OutputCase{"replaces_its_own_run", earlier_run, true, "",
                    [](const fs::path& out) {
-                       EXPECT_TRUE(fs::exists(out / "frames" / "frame_00002.png"));
-                       EXPECT_FALSE(fs::exists(out / "frames" / "frame_00004.png")); // of the longer earlier run
+                       // A picture every gauge update: 19 for a second, 37 for the earlier two.
+                       EXPECT_TRUE(fs::exists(out / "frames" / "frame_00018.png"));
+                       EXPECT_FALSE(fs::exists(out / "frames" / "frame_00019.png")); // of the longer earlier run
                    }},
         OutputCase{"keeps_a_users_trace", [](PanelJob& t) { write_file(t.folder / "out" / "trace.csv", "mine"); }, true,
                    "out/trace.csv",

@@ -61,6 +61,7 @@
   const film = element("section", { class: "film" });
   if (flight.video) {
     video = element("video", { src: flight.video, controls: "", preload: "metadata" });
+    if (flight.poster) video.poster = flight.poster;
     film.append(video);
   }
   if (flight.animation) film.append(element("img", { src: flight.animation, alt: "the panel over the flight, animated" }));
