@@ -1,4 +1,5 @@
-// Simulation variables and key events: the numbers gauges name, with their units.
+// Simulation variables, key events and failure keys: the numbers gauges name, with their
+// units.
 #pragma once
 
 #include "gauge.h"
@@ -56,6 +57,17 @@ inline constexpr u32 EVENT_NAV1_COURSE_INC = 0x1007F;
 inline constexpr u32 EVENT_BARO_SETTING_INC = 0x1015B;
 inline constexpr u32 EVENT_BARO_SETTING_DEC = 0x1015C;
 inline constexpr u32 EVENT_HEADING_BUG_SET = 0x101FA;
+
+// The host's failure conditions, the keys of elements' failure records.
+inline constexpr u32 FAILURE_RADIO_ALTIMETER = 1;
+inline constexpr u32 FAILURE_ENGINE_INSTRUMENTS = 2;
+inline constexpr u32 FAILURE_PITOT_STATIC = 3;
+inline constexpr u32 FAILURE_VACUUM = 4;
+inline constexpr u32 FAILURE_ATTITUDE_GYRO = 8;
+inline constexpr u32 FAILURE_COMPASS_SYSTEM = 11;
+inline constexpr u32 FAILURE_NAV1_RECEIVER = 14;
+// The panel electrics: what a gauge shows without them is what it shows unpowered.
+inline constexpr u32 FAILURE_PANEL_ELECTRICS = 20;
 
 // How a gauge reads a variable's value field.
 enum class SimVarReading {

@@ -1,8 +1,8 @@
 // One element's update and draw: its failure, its inputs and what the host makes of them.
 #include "panel_host.h"
 
-#include "host_names.h"
 #include "numbers.h"
+#include "simvars.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,14 @@ namespace host {
 namespace {
 
 constexpr FailureKey FAILURE_KEYS[] = {
-    {1, "radio altimeter"}, {2, "engine instruments"}, {3, "pitot-static"},   {4, "vacuum"},
-    {8, "attitude gyro"},   {11, "compass system"},    {14, "NAV1 receiver"}, {FAILURE_PANEL_ELECTRICS, "panel electrics"},
+    {FAILURE_RADIO_ALTIMETER, "radio altimeter"},
+    {FAILURE_ENGINE_INSTRUMENTS, "engine instruments"},
+    {FAILURE_PITOT_STATIC, "pitot-static"},
+    {FAILURE_VACUUM, "vacuum"},
+    {FAILURE_ATTITUDE_GYRO, "attitude gyro"},
+    {FAILURE_COMPASS_SYSTEM, "compass system"},
+    {FAILURE_NAV1_RECEIVER, "NAV1 receiver"},
+    {FAILURE_PANEL_ELECTRICS, "panel electrics"},
 };
 
 struct HelpText {

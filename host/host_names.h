@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gauge.h"
+#include "simvars.h"
 
 #include <span>
 
@@ -12,9 +13,6 @@ struct FailureKey {
     u32 key;
     const char* name;
 };
-
-// The panel electrics: what a gauge shows without them is what it shows unpowered.
-inline constexpr u32 FAILURE_PANEL_ELECTRICS = 20;
 
 // The host's failure conditions, by key (HOST.md, "Failures").
 std::span<const FailureKey> failure_keys();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The main job from the repository: installs what is missing and builds the native tree
-# first (GAUGE_BUILD_DIR names an already built folder instead and skips both), then flies
-# the default flight over the default twin-turboprop panel (tools/fly_main_job.sh says
-# what it writes):
+# The main job from the repository: installs what the main job needs and is missing and
+# builds what it runs into build/ (the main-job preset, without the tests and the live
+# panel; a build/ already set up for everything stays so), then flies the default flight
+# over the default twin-turboprop panel (tools/fly_main_job.sh says what it writes).
+# GAUGE_BUILD_DIR names an already built folder instead and skips installing and building:
 #
 #   bash tools/main_job.sh [OUT_FOLDER [PANELJOB_OPTIONS...]]   (default: out, in the repository root)
 set -euo pipefail
@@ -13,9 +14,13 @@ case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 cd "$(dirname "$0")/.."
 root=$(pwd)
 if [ -z "${GAUGE_BUILD_DIR:-}" ]; then
-  bash tools/setup.sh
-  cmake --preset native
-  cmake --build --preset native
+  bash tools/setup.sh main-job
+  if grep -qs '^GAUGE_BUILD_TESTS:BOOL=ON$' build/CMakeCache.txt; then
+    cmake --build --preset native --target main_job
+  else
+    cmake --preset main-job
+    cmake --build --preset main-job
+  fi
 fi
 build=${GAUGE_BUILD_DIR:-build}
 case $build in /*) ;; *) build=$root/$build ;; esac

@@ -32,10 +32,10 @@ f64 GAUGE_CALL adi_pitch_value(ElementHeader* element);
 // The tape is marked 0 to 200 feet every 10, 49 pixels per 10: its 1100 pixels span 0 to 225.
 constexpr f64 TAPE_TOP_FEET = 225.0;
 
-FailureRecord adi_lamp_failures[] = {{20, 2, 0}, {0, 0, 0}};
-FailureRecord adi_tape_failures[] = {{20, 1, 0}, {0, 0, 0}};
-FailureRecord adi_nav_failures[] = {{20, 1, 0}, {14, 1, 0}, {0, 0, 0}};
-FailureRecord adi_attitude_failures[] = {{20, 0, 0}, {0, 0, 0}};
+FailureRecord adi_lamp_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {0, 0, 0}};
+FailureRecord adi_tape_failures[] = {{FAILURE_PANEL_ELECTRICS, 1, 0}, {0, 0, 0}};
+FailureRecord adi_nav_failures[] = {{FAILURE_PANEL_ELECTRICS, 1, 0}, {FAILURE_NAV1_RECEIVER, 1, 0}, {0, 0, 0}};
+FailureRecord adi_attitude_failures[] = {{FAILURE_PANEL_ELECTRICS, 0, 0}, {0, 0, 0}};
 
 constexpr ModuleVar bound(u32 id) { return {id, nullptr, 0, 0, 0}; }
 constexpr ModuleVar UNBOUND = {0, nullptr, 0, 0, 0};

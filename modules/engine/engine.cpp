@@ -4,8 +4,8 @@
 #include "numbers.h"
 #include "windows_services.h"
 
-FailureRecord engine_needle_failures[3] = {{20, 2, 0}, {2, 2, 0}, {0, 0, 0}};
-FailureRecord engine_readout_failures[3] = {{20, 3, 0}, {2, 2, 0}, {0, 0, 0}};
+FailureRecord engine_needle_failures[3] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {FAILURE_ENGINE_INSTRUMENTS, 2, 0}, {0, 0, 0}};
+FailureRecord engine_readout_failures[3] = {{FAILURE_PANEL_ELECTRICS, 3, 0}, {FAILURE_ENGINE_INSTRUMENTS, 2, 0}, {0, 0, 0}};
 
 NonlinearityEntry dial_marks_0_to_120[13] = {
     {63, 178, 0, {}},   {48, 152, 10, {}}, {47, 123, 20, {}},  {53, 95, 30, {}},   {71, 71, 40, {}},

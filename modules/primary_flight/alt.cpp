@@ -24,7 +24,7 @@ void GAUGE_CALL alt_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 extern ElementChain<ALT_STEP_COUNT> alt_chain;
 
-FailureRecord alt_failures[] = {{20, 2, 0}, {3, 1, 0}, {0, 0, 0}};
+FailureRecord alt_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {FAILURE_PITOT_STATIC, 1, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint POINTER_POINTS[] = {{0, 162, 41}, {995, 152, 40}};
 CalibrationTable<2> alt_pointer_table_lit = calibration_table(POINTER_POINTS);

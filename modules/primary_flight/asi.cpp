@@ -22,7 +22,7 @@ void GAUGE_CALL asi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 extern ElementChain<ASI_STEP_COUNT> asi_chain;
 
-FailureRecord asi_needle_failures[] = {{20, 2, 0}, {0, 0, 0}};
+FailureRecord asi_needle_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint AIRSPEED_POINTS[] = {
     {40, 184, 31},   {50, 210, 38},   {60, 234, 50},   {70, 256, 69},   {80, 277, 94},   {90, 290, 125},

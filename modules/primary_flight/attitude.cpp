@@ -15,7 +15,7 @@ void GAUGE_CALL att_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 extern ElementChain<ATT_STEP_COUNT> att_chain;
 
-FailureRecord att_sprite_failures[] = {{4, 1, 0}, {8, 1, 0}, {0, 0, 0}};
+FailureRecord att_sprite_failures[] = {{FAILURE_VACUUM, 1, 0}, {FAILURE_ATTITUDE_GYRO, 1, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint KNOB_POINTS[] = {
     {-5, 187, 223}, {-4, 189, 218}, {-3, 191, 215}, {-2, 193, 211}, {-1, 195, 207}, {0, 196, 202},

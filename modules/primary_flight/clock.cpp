@@ -16,7 +16,7 @@ void GAUGE_CALL clock_gauge_callback(GaugeHeader* header, u32 service, u32 extra
 
 extern ElementChain<CLOCK_STEP_COUNT> clock_chain;
 
-FailureRecord clock_hand_failures[] = {{20, 2, 0}, {0, 0, 0}};
+FailureRecord clock_hand_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint HOUR_POINTS[] = {{0, 157, 40}, {11, 100, 57}};
 constexpr CalibrationPoint SIXTY_POINTS[] = {{0, 157, 40}, {59, 144, 41}};

@@ -12,7 +12,7 @@ void GAUGE_CALL vsi_gauge_callback(GaugeHeader* header, u32 service, u32 extra);
 
 extern ElementChain<VSI_STEP_COUNT> vsi_chain;
 
-FailureRecord vsi_failures[] = {{20, 2, 0}, {0, 0, 0}};
+FailureRecord vsi_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {0, 0, 0}};
 
 constexpr CalibrationPoint VERTICAL_SPEED_POINTS[] = {
     {-4000, 289, 178}, {-3500, 282, 208}, {-3000, 265, 236}, {-2500, 231, 269}, {-2000, 187, 287},

@@ -38,7 +38,7 @@ constexpr i32 MARKER_MAX_DEGREES_PER_TICK = 0;
 constexpr u32 LAMP_PICTURES = 3;
 
 // The radio altimeter failure zeroes every element.
-FailureRecord radio_altimeter_failures[] = {{1, 2, 0}, {0, 0, 0}};
+FailureRecord radio_altimeter_failures[] = {{FAILURE_RADIO_ALTIMETER, 2, 0}, {0, 0, 0}};
 
 // Dial points on the face, feet. 0 to 500 ft take more than half the dial; the last
 // point parks a needle just past the 2500 mark.

@@ -32,9 +32,9 @@ f64 GAUGE_CALL hsi_deviation_value(ElementHeader* element);
 f64 GAUGE_CALL hsi_bug_readout(ElementHeader* element);
 f64 GAUGE_CALL hsi_course_readout(ElementHeader* element);
 
-FailureRecord hsi_electrics_failures[] = {{20, 1, 0}, {0, 0, 0}};
-FailureRecord hsi_card_failures[] = {{11, 1, 0}, {20, 1, 0}, {0, 0, 0}};
-FailureRecord hsi_nav_receiver_failures[] = {{14, 2, 0}, {0, 0, 0}};
+FailureRecord hsi_electrics_failures[] = {{FAILURE_PANEL_ELECTRICS, 1, 0}, {0, 0, 0}};
+FailureRecord hsi_card_failures[] = {{FAILURE_COMPASS_SYSTEM, 1, 0}, {FAILURE_PANEL_ELECTRICS, 1, 0}, {0, 0, 0}};
+FailureRecord hsi_nav_receiver_failures[] = {{FAILURE_NAV1_RECEIVER, 2, 0}, {0, 0, 0}};
 
 constexpr ModuleVar NO_VARIABLE = {0, nullptr, 0, 0, 0};
 

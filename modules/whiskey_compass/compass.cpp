@@ -20,7 +20,7 @@ f64 GAUGE_CALL compass_hold_value(ElementHeader* element);
 // callback over an empty range, so the strip never moves vertically.
 constexpr f64 CARD_TRAVEL = 360.0;
 
-FailureRecord compass_card_failures[] = {{20, 2, 0}, {0, 0, 0}};
+FailureRecord compass_card_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {0, 0, 0}};
 
 // Both cards are the same record but for the lit flag and their place in the chain.
 constexpr MovingElement compass_card(u32 image_flags, ElementHeader** next) {

@@ -39,7 +39,7 @@ f64 GAUGE_CALL alpha_sprite_y(ElementHeader* element) {
     return reinterpret_cast<SpriteElement*>(element)->variable_y.value + 5.0;
 }
 
-FailureRecord alpha_failures[] = {{20, 2, 0}, {3, 1, 0}, {0, 0, 0}};
+FailureRecord alpha_failures[] = {{FAILURE_PANEL_ELECTRICS, 2, 0}, {FAILURE_PITOT_STATIC, 1, 0}, {0, 0, 0}};
 NonlinearityEntry alpha_table[] = {
     {50, 10, 0.0, {}},
     {90, 40, 100.0, {}},
@@ -155,7 +155,7 @@ extern GaugeHeader610 legacy_header;
 f64 GAUGE_CALL legacy_needle_value(u32, u32) { return 150.0; }
 f64 GAUGE_CALL legacy_lamp_value(u32) { return 1.0; }
 NonlinearityEntry legacy_table[] = {{60, 10, 0.0, {}}, {110, 60, 300.0, {}}};
-FailureRecord legacy_failures[] = {{1, 2, 0}, {0, 0, 0}};
+FailureRecord legacy_failures[] = {{FAILURE_RADIO_ALTIMETER, 2, 0}, {0, 0, 0}};
 IconElement610 legacy_lamp = {
     {ELEMENT_ICON, 0x3200, 5, 5, 0, 0, 0, 0, reinterpret_cast<GaugeHeader*>(&legacy_header), nullptr, nullptr,
      legacy_failures, 0x4003, 0, 0},
