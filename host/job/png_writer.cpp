@@ -111,12 +111,15 @@ void write_png(const std::string& path, const PixelView& pixels) {
     write_file(path, encode_png(pixels, 0, 0, pixels.width, pixels.height));
 }
 
-ApngWriter::ApngWriter(int width, int height, double frame_rate)
-    : width_(width), height_(height),
-      frame_ms_(static_cast<std::uint32_t>(std::clamp(std::lround(1000.0 / frame_rate), 1L, 65535L))) {}
+ApngWriter::ApngWriter(int width, int height, double frame_rate) : width_(width), height_(height), frame_rate_(frame_rate) {
+    if (!(frame_rate >= 1.0 / 65 && frame_rate <= 1000)) throw std::invalid_argument("an animation's frame rate must lie in [1/65, 1000]");
+}
+
+std::uint64_t ApngWriter::start_ms(std::size_t index) const { return static_cast<std::uint64_t>(std::llround(index * 1000.0 / frame_rate_)); }
 
 void ApngWriter::add_frame(const PixelView& pixels) {
     if (pixels.width != width_ || pixels.height != height_) throw std::invalid_argument("frame size differs from the animation's");
+    const std::size_t index = pictures_++;
     const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> packed(row_bytes * height_);
     for (int r = 0; r < height_; ++r) {
@@ -144,13 +147,10 @@ void ApngWriter::add_frame(const PixelView& pixels) {
                 }
             }
         }
-        if (right <= left) { // nothing changed: the frame before shows longer
-            frames_.back().shown_for += frame_ms_;
-            return;
-        }
+        if (right <= left) return; // nothing changed: the frame before shows longer
     }
     const PixelView view{packed.data(), width_, height_, static_cast<int>(row_bytes)};
-    frames_.push_back({left, top, right - left, bottom - top, frame_ms_,
+    frames_.push_back({left, top, right - left, bottom - top, index,
                        image_data_of(encode_png(view, left, top, right - left, bottom - top))});
     last_ = std::move(packed);
 }
@@ -177,7 +177,8 @@ void ApngWriter::write(const std::string& path) const {
         put_u32(fc, static_cast<std::uint32_t>(frame.height));
         put_u32(fc, static_cast<std::uint32_t>(frame.x));
         put_u32(fc, static_cast<std::uint32_t>(frame.y));
-        const std::uint32_t shown = std::min<std::uint32_t>(frame.shown_for, 65535);
+        const std::size_t until = i + 1 < frames_.size() ? frames_[i + 1].first : pictures_;
+        const auto shown = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(start_ms(until) - start_ms(frame.first), 1, 65535));
         fc.insert(fc.end(), {static_cast<std::uint8_t>(shown >> 8), static_cast<std::uint8_t>(shown), 0x03, 0xE8}); // ms / 1000
         fc.insert(fc.end(), {0, 0});                                                                             // keep, replace
         put_chunk(out, "fcTL", fc);

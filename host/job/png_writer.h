@@ -36,11 +36,16 @@ public:
 private:
     struct Frame {
         int x, y, width, height;
-        std::uint32_t shown_for; // in 1/1000 s
+        std::size_t first; // the first picture added that it shows; it shows until the next frame's
         std::vector<std::uint8_t> image_data; // the zlib stream of the rectangle
     };
+    // When picture `index` shows, in 1/1000 s from the start: counted from the start, so that
+    // rounding never gathers over a long animation.
+    std::uint64_t start_ms(std::size_t index) const;
+
     int width_, height_;
-    std::uint32_t frame_ms_;
+    double frame_rate_;
+    std::size_t pictures_ = 0; // added
     std::vector<std::uint8_t> last_;  // the previous frame, packed rows
     std::vector<Frame> frames_;
 };

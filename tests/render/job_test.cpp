@@ -290,6 +290,28 @@ TEST(Animation, KeepsOnlyChangedRectanglesAndLengthensStillFrames) {
     EXPECT_EQ(controls[1][22] << 8 | controls[1][23], 1000);
 }
 
+// At 18 pictures a second no picture lasts a whole number of milliseconds: the delays
+// follow the pictures' times from the start, so a long animation lasts as long as the flight.
+TEST(Animation, LastsAsLongAsItsPicturesAtAnyRate) {
+    SurfacePtr frame = own(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20, 10));
+    constexpr int PICTURES = 1800;
+    job::ApngWriter animation(20, 10, 18);
+    for (int i = 0; i < PICTURES; ++i) {
+        cairo_t* cr = cairo_create(frame.get());
+        cairo_set_source_rgb(cr, (i % 7) / 7.0, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        animation.add_frame(job::pixels_of(frame.get()));
+    }
+    const fs::path path = fs::path(testing::TempDir()) / "animation_rate_test.png";
+    animation.write(path.string());
+    std::uint64_t total_ms = 0;
+    for (const auto& [type, data] : chunks_of(path.string())) {
+        if (type == "fcTL") total_ms += static_cast<std::uint64_t>(data[20] << 8 | data[21]);
+    }
+    EXPECT_EQ(total_ms, 100000u); // 1800 pictures at 18 a second
+}
+
 std::string read_text(const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
